@@ -1,0 +1,29 @@
+#pragma once
+// CProfileFile: one profile (INI) file, every access handed to the host layer.
+
+#include <string>
+
+#include "platform/win_types.h"
+
+class CProfileFile {
+ public:
+  CProfileFile();
+  virtual ~CProfileFile();
+
+  /// Binds the object to a file name; a bare name lies in the Windows directory.
+  BOOL SetFileName(const std::string& name);
+  /// The value, or `defaultValue` when the file, section or key is missing; at most
+  /// 511 characters.
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& defaultValue) const;
+  int ReadInt(const std::string& section, const std::string& key, int defaultValue) const;
+  BOOL WriteString(const std::string& section, const std::string& key,
+                   const std::string& value) const;
+  /// Writes `value` as decimal text: "-5", "0", "42".
+  BOOL WriteInt(const std::string& section, const std::string& key, int value) const;
+
+  std::string m_strFileName;
+};
+
+extern CProfileFile g_collectionProfile;
+extern CProfileFile g_viewerProfile;

@@ -1,0 +1,37 @@
+#pragma once
+// The system code page: the codeset of the process locale. Searches and case
+// conversions step over whole characters, so the trail byte of a double-byte
+// character (0x5C in Shift_JIS's 0x95 0x5C) is never taken for a backslash.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+/// Adopts the locale of the environment (setlocale(LC_ALL, "")). Called once at start.
+void UseEnvironmentLocale();
+
+/// The codeset name of the current locale ("UTF-8", "ISO-8859-1", "SHIFT_JIS", ...).
+std::string CodePageName();
+
+/// Number of bytes of the character that starts at `pos` (at least 1; an invalid or
+/// truncated sequence counts as one byte).
+std::size_t CharLengthAt(std::string_view text, std::size_t pos);
+
+/// Byte position of the first whole character equal to `c`, or -1.
+std::ptrdiff_t FindChar(std::string_view text, char c);
+
+/// Byte position of the last whole character equal to `c`, or -1.
+std::ptrdiff_t FindLastChar(std::string_view text, char c);
+
+/// Byte position of the first occurrence of `needle` that starts on a character
+/// boundary, or -1.
+std::ptrdiff_t FindText(std::string_view text, std::string_view needle);
+
+/// Upper- and lower-case conversions of whole characters through the locale.
+/// Bytes that do not form a valid character are kept as they are.
+std::string ToUpper(std::string_view text);
+std::string ToLower(std::string_view text);
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+// Drive letters over the host: the prefix folder's dosdevices entries.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+/// $WINEPREFIX when set and not empty, otherwise $HOME/.wine.
+std::string PrefixFolder();
+
+/// Host folder of a drive letter (either case): <prefix>/dosdevices/x:, or "/" for Z:
+/// when that entry does not exist. Empty when the drive has no medium (no entry, or
+/// its target does not exist).
+std::optional<std::string> DriveHostFolder(char drive_letter);
+
+/// The Windows name of a host folder, through the drive whose folder holds it most
+/// deeply: "C:\users\me", "C:\" for a drive root. Empty when no drive holds it.
+std::string WindowsNameOfHostFolder(std::string_view host_folder);
+
+}  // namespace platform
