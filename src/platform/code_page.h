@@ -9,7 +9,8 @@
 
 namespace platform {
 
-/// Adopts the locale of the environment (setlocale(LC_ALL, "")). Called once at start.
+/// Adopts the locale of the environment (setlocale(LC_ALL, "")), but keeps numbers in
+/// the C form ("1.5", never "1,5"). Called once at start.
 void UseEnvironmentLocale();
 
 /// The codeset name of the current locale ("UTF-8", "ISO-8859-1", "SHIFT_JIS", ...).
@@ -19,18 +20,33 @@ std::string CodePageName();
 /// truncated sequence counts as one byte).
 std::size_t CharLengthAt(std::string_view text, std::size_t pos);
 
-/// Byte position of the first whole character equal to `c`, or -1.
+/// Byte position of the first whole character equal to `c`, or -1. In the examples
+/// <95 5C> is Shift_JIS's 表, one character whose second byte is a backslash.
+///
+///   C:\a\b       '\'  => 2
+///   <95 5C>\x    '\'  => 2
+///   abc          ':'  => -1
 std::ptrdiff_t FindChar(std::string_view text, char c);
 
 /// Byte position of the last whole character equal to `c`, or -1.
+///
+///   C:\a\b       '\'  => 4
+///   C:\<95 5C>   '\'  => 2
 std::ptrdiff_t FindLastChar(std::string_view text, char c);
 
 /// Byte position of the first occurrence of `needle` that starts on a character
 /// boundary, or -1.
+///
+///   C:\x       ":\"  => 1
+///   <95 5C>:   "\:"  => -1
 std::ptrdiff_t FindText(std::string_view text, std::string_view needle);
 
 /// Upper- and lower-case conversions of whole characters through the locale.
 /// Bytes that do not form a valid character are kept as they are.
+///
+///   Sunsets\a.jpg            => SUNSETS\A.JPG
+///   <E9>t  (ISO-8859-1: ét)  => <C9>T
+///   <E9 74> (Shift_JIS: one character whose second byte is 't')  => <E9 74>
 std::string ToUpper(std::string_view text);
 std::string ToLower(std::string_view text);
 

@@ -19,4 +19,12 @@ std::optional<std::string> DriveHostFolder(char drive_letter);
 /// deeply: "C:\users\me", "C:\" for a drive root. Empty when no drive holds it.
 std::string WindowsNameOfHostFolder(std::string_view host_folder);
 
+/// The same for a folder path that is already absolute and free of symbolic links,
+/// "." and ".." (what getcwd returns), so that it needs no realpath:
+///
+///   <drive_c>/users/me  => C:\users\me
+///   <drive_c>           => C:\  (a drive root)
+///   /etc                => Z:\etc   (z: -> /)
+std::string WindowsNameOfResolvedHostFolder(std::string_view resolved_folder);
+
 }  // namespace platform

@@ -2,6 +2,8 @@
 // Profile (INI) files read and written with the Windows profile rules.
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +23,24 @@ int GetProfileInt(std::string_view section, std::string_view key, int default_va
 
 /// Stores the value, creating the file, section and key as needed, keeping every
 /// other byte; atomic (temporary file and rename). False when it could not store it.
-bool WriteProfileString(std::string_view section, std::string_view key,
-                        std::string_view value, std::string_view file_name);
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        std::string_view file_name);
+
+/// The host file that a profile name denotes: a name without a directory part ('\\',
+/// '/' or a drive designator) lies in the Windows directory, any other name is a path
+/// (a relative one taken against the current directory). A symbolic link is followed
+/// to its target. Empty optional when the name names no place (a missing folder, a
+/// forbidden character, a drive with no medium, a dangling link).
+///
+///   glimmora.ini        => <drive C:>/windows/glimmora.ini
+///   C:\pkg\collectn.ini => <drive C:>/pkg/collectn.ini
+///   sub/a.ini           => <current directory>/sub/a.ini
+std::optional<std::string> ProfileHostPath(std::string_view file_name);
+
+/// Called by WriteProfileString with the temporary file's host path after the new
+/// content is on disk and before it replaces the profile; returning false makes the
+/// write fail there. For tests of an interrupted write; empty (the default) in the
+/// program.
+void SetProfileBeforeReplaceHook(std::function<bool(const std::string& temp_path)> hook);
 
 }  // namespace platform

@@ -18,7 +18,7 @@ namespace platform {
 ///   C:/a//b           => C:\a\b
 ///   sub\x.txt         => <current directory>\sub\x.txt
 ///   C:\..\..\a        => C:\a
-///   C:\a\             => C:\a\ 
+///   C:\a\             => C:\a\  (a trailing separator stays)
 std::optional<std::string> FullPathName(std::string_view path);
 
 /// True when a component holds a character that Windows forbids in names

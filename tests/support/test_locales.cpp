@@ -40,15 +40,16 @@ LocaleSource SourceOf(TestLocale which) {
 // Compiled locales only load into the glibc that made them, hence the version in
 // the name; the folder is shared by the test programs of one run and the next.
 std::string CacheFolder() {
-  return (fs::temp_directory_path() / ("glimmora-test-locales-" +
-                                       std::string(gnu_get_libc_version()) + "-" +
-                                       std::to_string(getuid())))
+  return (fs::temp_directory_path() /
+          ("glimmora-test-locales-" + std::string(gnu_get_libc_version()) + "-" +
+           std::to_string(getuid())))
       .string();
 }
 
 bool InstalledSourceExists(const std::string& folder, const std::string& name) {
   std::error_code ignored;
-  return fs::exists(folder + "/" + name, ignored) || fs::exists(folder + "/" + name + ".gz", ignored);
+  return fs::exists(folder + "/" + name, ignored) ||
+         fs::exists(folder + "/" + name + ".gz", ignored);
 }
 
 std::string FindOnPath(const std::string& program) {
@@ -71,8 +72,8 @@ std::string FindOnPath(const std::string& program) {
 // when it only warned, so success is judged by the files it wrote.
 void RunLocaledef(const std::string& localedef, const LocaleSource& source,
                   const std::string& output) {
-  std::vector<std::string> args = {localedef, "-c", "--no-warnings=ascii", "-i", source.input,
-                                   "-f", source.charmap, output};
+  std::vector<std::string> args = {localedef,    "-c", "--no-warnings=ascii", "-i",
+                                   source.input, "-f", source.charmap,        output};
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -10,9 +10,9 @@
 namespace testing_support {
 
 enum class TestLocale {
-  kUtf8,       ///< C.UTF-8
-  kLatin1,     ///< fr_FR.ISO-8859-1: single-byte, é = 0xE9, É = 0xC9
-  kShiftJis,   ///< ja_JP.SJIS: double-byte, 表 = 0x95 0x5C
+  kUtf8,      ///< C.UTF-8
+  kLatin1,    ///< fr_FR.ISO-8859-1: single-byte, é = 0xE9, É = 0xC9
+  kShiftJis,  ///< ja_JP.SJIS: double-byte, 表 = 0x95 0x5C
 };
 
 /// The name to pass to setlocale for `which`, compiling the locale when needed.
@@ -48,7 +48,7 @@ class ScopedLocale {
 
 /// Declares a ScopedLocale `var` in a test body or SetUp: skips the test when the
 /// locale tools are not installed, fails it when the locale cannot be switched to.
-#define GLIMMORA_USE_LOCALE(var, which)                                  \
-  ::testing_support::ScopedLocale var(which);                            \
+#define GLIMMORA_USE_LOCALE(var, which)                                    \
+  ::testing_support::ScopedLocale var(which);                              \
   if (!var.active() && var.tools_missing()) GTEST_SKIP() << var.problem(); \
   ASSERT_TRUE(var.active()) << var.problem()

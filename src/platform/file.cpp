@@ -1,0 +1,156 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+
+#include "platform/file_io.h"
+#include "platform/win_path.h"
+
+namespace platform {
+namespace {
+
+void SetWhy(FileErrorKind* why, FileErrorKind kind) {
+  if (why != nullptr) *why = kind;
+}
+
+// "/x/y/name" => {"/x/y", "name"}; "/name" => {"/", "name"}.
+std::pair<std::string, std::string> SplitHostPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Reads never ask for more than one call can return.
+constexpr std::size_t kMaxTransfer = static_cast<std::size_t>(SSIZE_MAX);
+
+}  // namespace
+
+void WriteAll(int fd, const void* buffer, std::size_t count, const std::string& windows_name) {
+  const char* bytes = static_cast<const char*>(buffer);
+  while (count > 0) {
+    const ssize_t written = ::write(fd, bytes, count < kMaxTransfer ? count : kMaxTransfer);
+    if (written < 0) {
+      const int error = errno;
+      if (error == EINTR) continue;
+      const FileErrorKind kind =
+          error == ENOSPC ? FileErrorKind::kDiskFull : FileErrorKindFromErrno(error);
+      throw FileError(kind, windows_name, error);
+    }
+    if (written == 0) throw FileError(FileErrorKind::kDiskFull, windows_name, ENOSPC);
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+}
+
+Sharing CheckSharing(int fd) {
+  // Someone opening the file in the moment we hold the lease makes the kernel signal
+  // us; SIGIO would end the process, SIGURG is ignored unless handled. Without that
+  // safeguard, do not take the lease at all.
+  if (::fcntl(fd, F_SETSIG, SIGURG) != 0) return Sharing::kUnknown;
+  if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return Sharing::kAlone;
+  }
+  return errno == EAGAIN ? Sharing::kShared : Sharing::kUnknown;
+}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool File::OpenForReading(std::string_view windows_path, FileErrorKind* why) {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  file_name_ = FullPathName(windows_path).value_or(std::string(windows_path));
+  auto host = ResolveHostFile(windows_path);
+  if (!host) {
+    SetWhy(why, FileErrorKind::kBadPath);
+    return false;
+  }
+  if (!host->exists) {
+    SetWhy(why, FileErrorKind::kFileNotFound);
+    return false;
+  }
+  const int fd = ::open(host->path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    SetWhy(why, FileErrorKindFromErrno(errno));
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    SetWhy(why, FileErrorKind::kAccessDenied);
+    return false;
+  }
+  // Not shared: refuse a file that someone else holds open, where the host can tell.
+  if (S_ISREG(st.st_mode) && CheckSharing(fd) == Sharing::kShared) {
+    ::close(fd);
+    SetWhy(why, FileErrorKind::kSharingViolation);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+bool File::CreateForWriting(std::string_view windows_path, FileErrorKind* why) {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  file_name_ = FullPathName(windows_path).value_or(std::string(windows_path));
+  auto host = ResolveHostFile(windows_path);
+  if (!host) {
+    SetWhy(why, FileErrorKind::kBadPath);
+    return false;
+  }
+  // A name taken in any letter case is taken: a new file never replaces one.
+  if (host->exists) {
+    SetWhy(why, FileErrorKind::kAccessDenied);
+    return false;
+  }
+  const int fd =
+      ::open(host->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    SetWhy(why, FileErrorKindFromErrno(errno));
+    return false;
+  }
+  fd_ = fd;
+  auto [folder, name] = SplitHostPath(host->path);
+  NoteEntryCreated(folder, name);
+  return true;
+}
+
+std::uint64_t File::GetLength() {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) throw FileError(FileErrorKindFromErrno(errno), file_name_, errno);
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::size_t File::Read(void* buffer, std::size_t count) {
+  if (count > kMaxTransfer) count = kMaxTransfer;
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer, count);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) throw FileError(FileErrorKindFromErrno(errno), file_name_, errno);
+  }
+}
+
+void File::Write(const void* buffer, std::size_t count) {
+  WriteAll(fd_, buffer, count, file_name_);
+}
+
+void File::Close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;  // closed whatever close says: the descriptor is gone either way on Linux
+  if (::close(fd) != 0) throw FileError(FileErrorKindFromErrno(errno), file_name_, errno);
+}
+
+}  // namespace platform

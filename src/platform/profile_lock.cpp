@@ -1,0 +1,57 @@
+#include "platform/profile_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "platform/code_page.h"
+#include "platform/profile_store.h"
+#include "platform/win_path.h"
+
+namespace platform {
+namespace {
+
+int OpenLockFile(const std::string& folder, const std::string& name) {
+  const std::string path = folder + "/" + name;
+  const int flags = O_CLOEXEC | O_NOFOLLOW;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
+  if (fd >= 0) {
+    NoteEntryCreated(folder, name);
+    return fd;
+  }
+  // It may be there already, also in a folder where nothing new can be made.
+  fd = ::open(path.c_str(), O_RDWR | flags);
+  // A lock file that someone made read-only still serves: flock needs no write access.
+  if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | flags);
+  return fd;
+}
+
+}  // namespace
+
+ProfileLock::ProfileLock(std::string_view file_name) {
+  const std::optional<std::string> path = ProfileHostPath(file_name);
+  if (!path) return;
+  const std::size_t slash = path->rfind('/');
+  if (slash == std::string::npos || slash + 1 == path->size()) return;
+  const std::string folder = slash == 0 ? std::string("/") : path->substr(0, slash);
+  const std::string name = ToLower(path->substr(slash + 1)) + ".lock";
+  const int fd = OpenLockFile(folder, name);
+  if (fd < 0) return;
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(fd);
+      return;
+    }
+  }
+  fd_ = fd;
+}
+
+ProfileLock::~ProfileLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
+}
+
+}  // namespace platform

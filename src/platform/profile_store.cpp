@@ -1,0 +1,225 @@
+#include "platform/profile_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+
+#include "platform/code_page.h"
+#include "platform/profile_text.h"
+#include "platform/win_path.h"
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kWindowsDirectory = "C:\\windows\\";
+
+std::mutex g_hook_mutex;
+std::function<bool(const std::string&)> g_before_replace;
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { Close(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  bool Close() {
+    if (fd_ < 0) return true;
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool HasDirectoryPart(std::string_view name) {
+  const bool drive = name.size() >= 2 && name[1] == ':' &&
+                     ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  return drive || FindChar(name, '\\') >= 0 || FindChar(name, '/') >= 0;
+}
+
+// The whole content of a regular file; empty optional when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& host_path) {
+  Descriptor fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::string bytes;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// A new, unique file beside the profile: "<folder>/.<name>.~<pid>-<n>", its name cut
+// so that it stays within NAME_MAX. Returns the descriptor (-1 on failure) and sets
+// `temp` to the file's name.
+int CreateTemporaryFile(const std::string& folder, const std::string& name, std::string& temp) {
+  static std::atomic<unsigned> counter{0};
+  const std::string stem = "." + name.substr(0, 200) + ".~" + std::to_string(::getpid()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = stem + std::to_string(counter.fetch_add(1));
+    const std::string path = folder + "/" + temp;
+    // 0666 less the umask, as for any file the program creates.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+void SyncFolder(const std::string& folder) {
+  Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+// Puts `bytes` in place of `folder`/`name` through a temporary file and a rename, so
+// that a reader sees the old content or the new, never a mixture, and a failure
+// leaves the old file whole. `old` is the status of the file being replaced, or null.
+bool ReplaceFile(const std::string& folder, const std::string& name, std::string_view bytes,
+                 const struct stat* old) {
+  std::string temp;
+  Descriptor fd(CreateTemporaryFile(folder, name, temp));
+  if (fd.get() < 0) return false;
+  NoteEntryCreated(folder, temp);
+  const std::string temp_path = folder + "/" + temp;
+
+  bool ok = WriteAll(fd.get(), bytes);
+  if (ok && old != nullptr) {
+    // Only root may give a file away; anyone else keeps the file as their own,
+    // which is what an ordinary rewrite would do too. The owner goes first: a change
+    // of owner clears the set-user-ID and set-group-ID bits.
+    if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+        ::fchown(fd.get(), old->st_uid, old->st_gid) != 0 && errno != EPERM) {
+      ok = false;
+    }
+    ok = ok && ::fchmod(fd.get(), old->st_mode & 07777) == 0;
+  }
+  ok = ok && ::fsync(fd.get()) == 0;
+  ok = fd.Close() && ok;
+  if (ok) {
+    std::function<bool(const std::string&)> hook;
+    {
+      std::lock_guard<std::mutex> lock(g_hook_mutex);
+      hook = g_before_replace;
+    }
+    if (hook) ok = hook(temp_path);
+  }
+  if (ok) ok = ::rename(temp_path.c_str(), (folder + "/" + name).c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp_path.c_str());
+    NoteEntryRemoved(folder, temp);
+    return false;
+  }
+  NoteEntryRemoved(folder, temp);
+  if (old == nullptr) NoteEntryCreated(folder, name);
+  SyncFolder(folder);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ProfileHostPath(std::string_view file_name) {
+  std::string windows_name;
+  if (HasDirectoryPart(file_name)) {
+    windows_name = file_name;
+  } else {
+    windows_name.reserve(kWindowsDirectory.size() + file_name.size());
+    windows_name.append(kWindowsDirectory).append(file_name);
+  }
+  std::optional<HostFile> host = ResolveHostFile(windows_name);
+  if (!host) return std::nullopt;
+  struct stat st {};
+  if (::lstat(host->path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // A profile kept elsewhere through a link is written where it lies, and the link
+    // stays a link.
+    char* target = ::realpath(host->path.c_str(), nullptr);
+    if (target == nullptr) return std::nullopt;
+    std::string resolved(target);
+    std::free(target);
+    return resolved;
+  }
+  return std::move(host->path);
+}
+
+std::string GetProfileString(std::string_view section, std::string_view key,
+                             std::string_view default_value, std::size_t buffer_size,
+                             std::string_view file_name) {
+  std::optional<std::string> bytes;
+  if (const std::optional<std::string> path = ProfileHostPath(file_name)) {
+    bytes = ReadWholeFile(*path);
+  }
+  return ReadProfileString(bytes ? std::optional<std::string_view>(*bytes) : std::nullopt, section,
+                           key, default_value, buffer_size);
+}
+
+int GetProfileInt(std::string_view section, std::string_view key, int default_value,
+                  std::string_view file_name) {
+  std::optional<std::string> bytes;
+  if (const std::optional<std::string> path = ProfileHostPath(file_name)) {
+    bytes = ReadWholeFile(*path);
+  }
+  return ReadProfileInt(bytes ? std::optional<std::string_view>(*bytes) : std::nullopt, section,
+                        key, default_value);
+}
+
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        std::string_view file_name) {
+  const std::optional<std::string> path = ProfileHostPath(file_name);
+  if (!path) return false;
+  const std::size_t slash = path->rfind('/');
+  if (slash == std::string::npos || slash + 1 == path->size()) return false;
+  const std::string folder = slash == 0 ? std::string("/") : path->substr(0, slash);
+  const std::string name = path->substr(slash + 1);
+
+  struct stat st {};
+  std::string old_bytes;
+  const bool exists = ::lstat(path->c_str(), &st) == 0;
+  if (exists) {
+    // Root may write anything, so the owner's write bit is checked here: a profile
+    // made read-only stays as it is, for every user.
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return false;
+    std::optional<std::string> bytes = ReadWholeFile(*path);
+    if (!bytes) return false;
+    old_bytes = std::move(*bytes);
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  const std::string new_bytes = ProfileWithValue(old_bytes, section, key, value);
+  if (exists && new_bytes == old_bytes) return true;
+  return ReplaceFile(folder, name, new_bytes, exists ? &st : nullptr);
+}
+
+void SetProfileBeforeReplaceHook(std::function<bool(const std::string& temp_path)> hook) {
+  std::lock_guard<std::mutex> lock(g_hook_mutex);
+  g_before_replace = std::move(hook);
+}
+
+}  // namespace platform
