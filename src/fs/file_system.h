@@ -22,34 +22,62 @@ class CFileSystem {
   BOOL IsDirectory(const std::string& path) const;
   /// 1 and the size in bytes for an existing entry; 0 and `size` untouched otherwise.
   BOOL GetFileSize(const std::string& path, std::int64_t& size) const;
-  /// Full path of `dir` ("" for the current directory); "" when it cannot be found.
-  /// With a non-empty `dir` the current directory ends at the root of the drive that
-  /// was current when the call began.
+  /// Full path of `dir` ("" for the current directory); "" when `dir` names no folder
+  /// or the current directory cannot be read, or needs more than m_nBufferSize
+  /// characters with its terminating zero. With a non-empty `dir` the current
+  /// directory ends at the root of the drive that was current when the call began
+  /// (where that directory had no drive, it stays in `dir`).
   std::string GetFullDirectory(const std::string& dir) const;
-  /// Root of the current drive, in lower case: "c:\".
+  /// Root of the current drive, in lower case: "c:\". "" when no drive holds the
+  /// current directory.
   std::string GetCurrentDriveRoot() const;
   /// 1 when the current directory was set to `dir`.
   BOOL ChangeDirectory(const std::string& dir) const;
-  /// 1 when the one folder that `path` names was created.
+  /// 1 when the one folder that `path` names was created; 0 when it exists already
+  /// or its parent is missing.
   BOOL MakeDirectory(const std::string& path) const;
-  /// Free bytes on the drive of `root`, or -1.
+  /// Free bytes on the drive of `root`, or -1 when the drive has no medium.
   std::int64_t GetFreeDiskSpace(const std::string& root) const;
   /// 1 when the file was deleted; 0 when it is missing or cannot be deleted.
   BOOL RemoveFile(const std::string& path) const;
   /// 1 when the file closed without a file error; it counts as closed either way.
   BOOL CloseFile(platform::File* file) const;
-  /// Copies `src` to the new file `dst` through one buffer of `bufferSize` bytes.
-  /// 0 with nothing written when `dst` exists, `src` cannot be opened or `dst` cannot
-  /// be created; 1 after the whole source was copied. Raises platform::FileError.
-  BOOL CopyFile(const std::string& src, const std::string& dst,
-                std::uint32_t bufferSize) const;
+  /// Copies `src` to the new file `dst` through one buffer of `bufferSize` (> 0)
+  /// bytes, allocated first (std::bad_alloc before anything is opened).
+  /// 0 with nothing written when `dst` exists (even as `src` itself), `src` cannot be
+  /// opened (missing, or held open elsewhere) or `dst` cannot be created; 1 after the
+  /// whole source was copied. A failure to measure, read or write raises
+  /// platform::FileError and leaves the partial `dst`; so does a source that ends
+  /// before its measured length (kEndOfFile, naming the source).
+  BOOL CopyFile(const std::string& src, const std::string& dst, std::uint32_t bufferSize) const;
   /// `path` up to and including its last "\", without the drive when `keepDrive` is 0.
+  /// The search goes by character of the system code page, so the second byte of a
+  /// double-byte character is never taken for "\".
+  ///
+  /// @code
+  ///   c:\dir\sub\file.ext    keepDrive 1 => c:\dir\sub\      (up to the last "\")
+  ///   c:\dir\sub\file.ext    keepDrive 0 => \dir\sub\        (drive dropped)
+  ///   c:\dir\sub\            keepDrive 1 => c:\dir\sub\      (itself)
+  ///   \\server\share\f.txt   keepDrive 1 => \\server\share\  (leading "\\" kept)
+  ///   file.ext               keepDrive 1 => <empty>
+  ///   c:file.ext             keepDrive 0 => <empty>          (no "\" at all)
+  ///   c:\dir\表              keepDrive 1 => c:\dir\          (Shift_JIS 95 5C)
+  /// @endcode
   std::string GetDirectoryPart(const std::string& path, BOOL keepDrive) const;
-  /// The drive root ("c:\") or designator ("c:") at the start of `path`, or "".
+  /// The drive root or bare drive designator at the start of `path`, or "". Searches
+  /// by character of the system code page, like GetDirectoryPart.
+  ///
+  /// @code
+  ///   c:\dir\file         => c:\       (root)
+  ///   c:file              => c:        (designator)
+  ///   dir\file            => <empty>
+  ///   \\server\share\f    => <empty>   (network path)
+  /// @endcode
   std::string GetDriveRoot(const std::string& path) const;
 
   /// Size in characters, counting the terminating zero, of the current-directory buffer.
   int m_nBufferSize;
 };
 
+/// The program's one instance, defined by the shell with the other program-wide objects.
 extern CFileSystem g_fileSystem;

@@ -1,0 +1,310 @@
+// CFileSystem::CopyFile: what it refuses, how it reads, and how a file error leaves it.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fs/file_system.h"
+#include "platform/file_error.h"
+#include "support/temp_prefix.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing_support::TempPrefix;
+
+constexpr std::uint32_t kBuffer = 1024;
+
+// Bytes that differ from block to block, so a misplaced block shows.
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 1024) % 251);
+  return bytes;
+}
+
+int OpenDescriptors() {
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  int count = 0;
+  while (readdir(dir) != nullptr) ++count;
+  closedir(dir);
+  return count;
+}
+
+// The process's count of read system calls, or -1 without I/O accounting.
+long long ReadSyscalls() {
+  const int fd = open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char text[512] = {};
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return -1;
+  const char* field = std::strstr(text, "syscr:");
+  return field == nullptr ? -1 : std::atoll(field + 6);
+}
+
+// The current directory is C:\pkg.
+class CopyFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pkg_ = prefix_.MakeFolderOnC("pkg");
+    TempPrefix::ChangeHostDirectory(pkg_);
+  }
+
+  std::string Host(const std::string& name) const { return pkg_ + "/" + name; }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    return TempPrefix::WriteFile(Host(name), bytes);
+  }
+  std::string Read(const std::string& name) const { return TempPrefix::ReadFile(Host(name)); }
+
+  TempPrefix prefix_;
+  CFileSystem fs_;
+  std::string pkg_;
+};
+
+TEST_F(CopyFileTest, CopiesWholeFilesOfEverySize) {
+  for (const std::size_t size : {0ul, 1ul, 1023ul, 1024ul, 1025ul, 10240ul, 100000ul}) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    const std::string name = "src" + std::to_string(size);
+    Write(name, Pattern(size));
+    EXPECT_EQ(fs_.CopyFile(name, R"(C:\pkg\)" + name + ".out", kBuffer), 1);
+    EXPECT_TRUE(stdfs::is_regular_file(Host(name + ".out")));
+    EXPECT_EQ(Read(name + ".out"), Pattern(size));
+  }
+}
+
+TEST_F(CopyFileTest, ReadsNothingAfterTheLastFullBuffer) {
+  if (ReadSyscalls() < 0) GTEST_SKIP() << "no I/O accounting in /proc/self/io";
+  Write("empty", "");
+  Write("full", Pattern(3 * kBuffer));
+  Write("more", Pattern(3 * kBuffer + 1));
+  auto reads_of_copy = [&](const std::string& src, const std::string& dst) {
+    const long long before = ReadSyscalls();
+    EXPECT_EQ(fs_.CopyFile(src, dst, kBuffer), 1);
+    return ReadSyscalls() - before;
+  };
+  // What reading the counter itself costs; finding and opening the files reads none.
+  const long long before = ReadSyscalls();
+  const long long counter = ReadSyscalls() - before;
+  EXPECT_EQ(reads_of_copy("empty", "empty.out") - counter, 0);
+  EXPECT_EQ(reads_of_copy("full", "full.out") - counter, 3);
+  EXPECT_EQ(reads_of_copy("more", "more.out") - counter, 4);
+  EXPECT_EQ(Read("full.out"), Pattern(3 * kBuffer));
+}
+
+TEST_F(CopyFileTest, NeverOverwritesAnExistingDestination) {
+  Write("src.txt", "new content");
+  Write("dst.txt", "old");
+  stdfs::create_directory(Host("folder"));
+  struct Case {
+    std::string dst;
+    std::string host;  // what must stay as it was
+  };
+  const std::vector<Case> cases = {
+      {"dst.txt", "dst.txt"},
+      {"DST.TXT", "dst.txt"},
+      {R"(C:\pkg\src.txt)", "src.txt"},  // the source itself
+      {"src.txt", "src.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("dst: " + c.dst);
+    const std::string kept = Read(c.host);
+    EXPECT_EQ(fs_.CopyFile("src.txt", c.dst, kBuffer), 0);
+    EXPECT_EQ(Read(c.host), kept);
+  }
+  EXPECT_EQ(fs_.CopyFile("src.txt", "folder", kBuffer), 0);
+  EXPECT_TRUE(stdfs::is_directory(Host("folder")));
+  EXPECT_TRUE(stdfs::is_empty(Host("folder")));
+}
+
+TEST_F(CopyFileTest, MissingSourceCreatesNothing) {
+  EXPECT_EQ(fs_.CopyFile("missing", "out", kBuffer), 0);
+  EXPECT_FALSE(stdfs::exists(Host("out")));
+}
+
+// A write lease, the layer's test for "not shared", is refused while another
+// descriptor is open on the file; where the host grants no leases there is nothing to see.
+bool HostGrantsLeases(const std::string& host_file) {
+  const int fd = open(host_file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool granted = fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+  if (granted) fcntl(fd, F_SETLEASE, F_UNLCK);
+  close(fd);
+  return granted;
+}
+
+TEST_F(CopyFileTest, SourceHeldOpenElsewhereIsRefused) {
+  const std::string src = Write("held.txt", "busy");
+  if (!HostGrantsLeases(src)) GTEST_SKIP() << "this file system grants no leases";
+  const int other = open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  const int descriptors = OpenDescriptors();
+  EXPECT_EQ(fs_.CopyFile("held.txt", "out.txt", kBuffer), 0);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_FALSE(stdfs::exists(Host("out.txt")));
+  close(other);
+
+  EXPECT_EQ(fs_.CopyFile("held.txt", "out.txt", kBuffer), 1);
+}
+
+TEST_F(CopyFileTest, DestinationThatCannotBeCreatedClosesTheSource) {
+  Write("src.txt", "abc");
+  for (const std::string dst : {R"(C:\pkg\missing\out.txt)", R"(Q:\out.txt)", "out|.txt"}) {
+    SCOPED_TRACE("dst: " + dst);
+    const int descriptors = OpenDescriptors();
+    EXPECT_EQ(fs_.CopyFile("src.txt", dst, kBuffer), 0);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+  }
+  EXPECT_FALSE(stdfs::exists(Host("missing")));
+  EXPECT_EQ(std::distance(stdfs::directory_iterator(pkg_), stdfs::directory_iterator()), 1);
+}
+
+// Lowers the file-size limit, with SIGXFSZ ignored so a write past it fails with EFBIG;
+// both are restored afterwards.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = SIG_DFL;
+  bool active_ = false;
+};
+
+TEST_F(CopyFileTest, WriteErrorPassesOutAndLeavesThePartialDestination) {
+  Write("src.bin", Pattern(16 * kBuffer));
+  const int descriptors = OpenDescriptors();
+  bool raised = false;
+  {
+    FileSizeLimit limit(4 * kBuffer);
+    ASSERT_TRUE(limit.active());
+    try {
+      fs_.CopyFile("src.bin", R"(C:\pkg\dst.bin)", kBuffer);
+    } catch (const platform::FileError& error) {
+      raised = true;
+      EXPECT_EQ(error.file_name(), R"(C:\pkg\dst.bin)");
+    }
+  }
+  EXPECT_TRUE(raised);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(Read("dst.bin"), Pattern(16 * kBuffer).substr(0, 4 * kBuffer));
+  EXPECT_EQ(Read("src.bin"), Pattern(16 * kBuffer));
+}
+
+// A sysfs attribute reports a length of a page but holds a few bytes: a source that
+// ends before its length, which an ordinary file opened without sharing cannot be.
+TEST_F(CopyFileTest, SourceEndingEarlyIsAFileErrorNotASuccess) {
+  const std::string folder = "/sys/kernel";
+  struct stat info {};
+  if (stat((folder + "/uevent_seqnum").c_str(), &info) != 0 || info.st_size <= 64) {
+    GTEST_SKIP() << "no sysfs attribute to read";
+  }
+  prefix_.MapDrive('S', folder);
+  const int descriptors = OpenDescriptors();
+  bool raised = false;
+  try {
+    fs_.CopyFile(R"(S:\uevent_seqnum)", "seq.txt", kBuffer);
+  } catch (const platform::FileError& error) {
+    raised = true;
+    EXPECT_EQ(error.kind(), platform::FileErrorKind::kEndOfFile);
+    EXPECT_EQ(error.file_name(), R"(S:\uevent_seqnum)");
+  }
+  EXPECT_TRUE(raised);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_FALSE(Read("seq.txt").empty());  // what was read stays, as after any file error
+}
+
+TEST_F(CopyFileTest, DestinationHasAttributesAndTimesOfItsOwn) {
+  const std::string src = Write("src.txt", "read-only");
+  const timespec old_times[2] = {{978307200, 0}, {978307200, 0}};  // 2001-01-01
+  ASSERT_EQ(utimensat(AT_FDCWD, src.c_str(), old_times, 0), 0);
+  ASSERT_EQ(chmod(src.c_str(), 0444), 0);
+  const mode_t mask = umask(022);
+  umask(mask);
+
+  EXPECT_EQ(fs_.CopyFile("src.txt", "dst.txt", kBuffer), 1);
+
+  struct stat dst {};
+  ASSERT_EQ(stat(Host("dst.txt").c_str(), &dst), 0);
+  EXPECT_EQ(dst.st_mode & 0777, 0666 & ~mask);
+  EXPECT_GT(dst.st_mtim.tv_sec, old_times[1].tv_sec);
+  struct stat source {};
+  ASSERT_EQ(stat(src.c_str(), &source), 0);
+  EXPECT_EQ(source.st_mode & 0777, 0444u);
+  EXPECT_EQ(Read("dst.txt"), "read-only");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;  // its shadow memory needs an unlimited space
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The address space limited to what the process uses plus 256 MiB, then restored.
+class AddressSpaceLimit {
+ public:
+  AddressSpaceLimit() {
+    getrlimit(RLIMIT_AS, &saved_);
+    long long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%lld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    if (pages <= 0) return;
+    rlimit lowered = saved_;
+    lowered.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                       (rlim_t{256} << 20);
+    active_ = setrlimit(RLIMIT_AS, &lowered) == 0;
+  }
+  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }
+  AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+  AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  rlimit saved_{};
+  bool active_ = false;
+};
+
+TEST_F(CopyFileTest, BufferThatCannotBeAllocatedOpensNothing) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address space cannot be limited under ASan";
+  Write("src.txt", "abc");
+  const int descriptors = OpenDescriptors();
+  {
+    AddressSpaceLimit limit;
+    ASSERT_TRUE(limit.active());
+    EXPECT_THROW(fs_.CopyFile("src.txt", "dst.txt", 0xFFFFFFFFu), std::bad_alloc);
+  }
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_FALSE(stdfs::exists(Host("dst.txt")));
+}
+
+}  // namespace
