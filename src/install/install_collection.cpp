@@ -1,0 +1,184 @@
+#include "install/install_collection.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fs/file_system.h"
+#include "install/profile_file.h"
+#include "install/register_collection.h"
+#include "install/string_table.h"
+#include "platform/code_page.h"
+#include "platform/launcher.h"
+#include "platform/list_file_reader.h"
+
+namespace {
+
+constexpr std::uint32_t kCopyBufferSize = 10240;
+constexpr unsigned kLaunchPauseMs = 400;
+
+// Keeps the wait cursor on for as long as the procedure runs, also while a file
+// error or lack of memory leaves it.
+class WaitCursor {
+ public:
+  explicit WaitCursor(InstallerView& view) : view_(view) { view_.BeginWaitCursor(); }
+  ~WaitCursor() { view_.EndWaitCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  InstallerView& view_;
+};
+
+// A failure is reported once and ends the dialog with Cancel.
+void FailWithId(InstallerView& view, int stringId) {
+  view.MessageBoxById(stringId);
+  view.OnCancel();
+}
+
+void FailWithText(InstallerView& view, const std::string& text) {
+  view.MessageBox(text);
+  view.OnCancel();
+}
+
+// True for a component that names the folder itself or its parent: "." and "..",
+// also as written with the trailing dots and blanks that a full path name drops.
+bool IsDotComponent(std::string_view component) {
+  return !component.empty() && component.front() == '.' &&
+         component.find_first_not_of(". ") == std::string_view::npos;
+}
+
+// True when `path` stays inside the folder it is taken against: not absolute, no
+// drive designator, no "." or ".." component. Separators are "\" and "/", found by
+// whole characters so that a trail byte equal to "\" splits nothing.
+//
+//   sunsets\a.jpg  => true
+//   a b\c.jpg      => true
+//   ..\x           => false
+//   a\.\b          => false
+//   \abs, /etc     => false
+//   C:x, C:\x      => false
+bool StaysInside(std::string_view path) {
+  if (path.empty()) return true;
+  if (path.front() == '\\' || path.front() == '/') return false;
+  if (platform::FindChar(path, ':') >= 0) return false;
+  std::size_t start = 0;
+  std::size_t pos = 0;
+  while (pos < path.size()) {
+    const std::size_t length = platform::CharLengthAt(path, pos);
+    if (length == 1 && (path[pos] == '\\' || path[pos] == '/')) {
+      if (IsDotComponent(path.substr(start, pos - start))) return false;
+      start = pos + 1;
+    }
+    pos += length;
+  }
+  return !IsDotComponent(path.substr(start));
+}
+
+// Reads every entry of the list, keeping each in g_fileList before it is tested.
+// False when an entry was refused (already reported).
+bool RunListPass(InstallerView& view, platform::ListFileReader& list, int& count) {
+  g_totalBytes = 0;
+  count = 0;
+  std::string entry;
+  while (list.ReadLine(entry)) {
+    g_fileList.push_back(entry);
+    // An entry that leaves the package folder is no file of the package: it would
+    // read from, and write to, places outside the package and the target.
+    if (!StaysInside(entry) || !g_fileSystem.FileExists(entry)) {
+      FailWithText(view, FormatString(IDS_NOT_IN_ARCHIVE, {entry}));
+      return false;
+    }
+    // A file removed between the two queries adds nothing.
+    std::int64_t size = 0;
+    if (g_fileSystem.GetFileSize(entry, size)) g_totalBytes += size;
+    ++count;
+  }
+  return true;
+}
+
+// False when the target drive is known to have less room than the files need
+// (already reported). A drive whose free space cannot be found out passes.
+bool PassFreeSpaceTest(InstallerView& view) {
+  const std::string root = g_fileSystem.GetDriveRoot(g_targetDir);
+  if (root.empty()) return true;
+  const std::int64_t freeBytes = g_fileSystem.GetFreeDiskSpace(root);
+  if (freeBytes <= 0) return true;
+  if (g_totalBytes <= freeBytes) return true;
+  // Rounded up, so that freeing the amount shown is always enough.
+  const std::int64_t kilobytes = g_totalBytes / 1024 + (g_totalBytes % 1024 != 0 ? 1 : 0);
+  FailWithText(view, FormatString(IDS_NO_DISK_SPACE, {kilobytes, root}));
+  return false;
+}
+
+// Copies the first `count` entries under their lower-case names. False when a copy
+// was refused (already reported).
+bool RunCopyPass(InstallerView& view, int count) {
+  view.SetProgressRange(count);
+  const std::string packageDir = g_fileSystem.GetFullDirectory("");
+  for (int j = 0; j < count; ++j) {
+    const std::string& entry = g_fileList[static_cast<std::size_t>(j)];
+    std::string destination = g_targetDir + entry;
+    const std::string name = platform::ToLower(entry);
+    const std::string source = packageDir + "\\" + name;
+    view.SetStatusText(name);
+    // A file left by an earlier installation is replaced.
+    g_fileSystem.RemoveFile(destination);
+    destination = platform::ToLower(destination);
+    if (!g_fileSystem.CopyFile(source, destination, kCopyBufferSize)) {
+      FailWithText(view, FormatString(IDS_CANNOT_COPY, {source, destination}));
+      return false;
+    }
+    view.SetProgressPosition(j + 1);
+  }
+  return true;
+}
+
+}  // namespace
+
+void InstallCollection(InstallerView& view) {
+  const WaitCursor waitCursor(view);
+  view.SetStatusText(LoadString(IDS_INITIALIZING));
+
+  if (!g_fileSystem.FileExists("collectn.ini")) return FailWithId(view, IDS_NO_COLLECTION_INI);
+  if (!g_fileSystem.FileExists("filelist.txt")) return FailWithId(view, IDS_NO_FILELIST);
+
+  // A bare name would be looked up in the Windows directory, not in the package.
+  g_collectionProfile.SetFileName(g_fileSystem.GetFullDirectory("") + "\\collectn.ini");
+  g_viewerProfile.SetFileName("glimmora.ini");
+
+  g_viewerDir =
+      g_fileSystem.GetDirectoryPart(g_viewerProfile.ReadString("Paths", "ProgramPath", ""), 1);
+  if (g_viewerDir.empty()) return FailWithId(view, IDS_VIEWER_NOT_INSTALLED);
+  const std::string launcher = g_viewerDir + "sglmexec.exe";
+  if (!g_fileSystem.FileExists(launcher)) return FailWithId(view, IDS_VIEWER_NOT_INSTALLED);
+
+  // The collection goes below the viewer's folder and nowhere else.
+  const std::string baseDir = g_collectionProfile.ReadString("General", "BaseDir", "");
+  if (baseDir.empty() || !StaysInside(baseDir)) return FailWithId(view, IDS_NO_BASEDIR);
+  g_targetDir = g_viewerDir + baseDir + "\\";
+
+  // The list stays open, unshared, until the procedure returns.
+  platform::ListFileReader list("filelist.txt");
+  int count = 0;
+  if (!RunListPass(view, list, count)) return;
+  if (g_totalBytes == 0) return FailWithId(view, IDS_NO_FILES);
+  if (!PassFreeSpaceTest(view)) return;
+
+  // Only the last level is created; one that exists already is used as it is.
+  g_fileSystem.MakeDirectory(g_targetDir);
+  if (!g_fileSystem.IsDirectory(g_targetDir)) {
+    return FailWithText(view, FormatString(IDS_CANNOT_CREATE_DIR, {g_targetDir}));
+  }
+
+  if (!RunCopyPass(view, count)) return;
+
+  // A collection registered already is installed all the same.
+  RegisterCollection(g_targetDir + "pics.aur");
+  view.SetStatusText(LoadString(IDS_LAUNCHING));
+  // A launcher that does not start is not reported: the files are in place.
+  platform::StartProgram(launcher);
+  platform::SleepMilliseconds(kLaunchPauseMs);
+  view.OnOK();
+}

@@ -1,0 +1,59 @@
+#include "install/profile_file.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "platform/profile_store.h"
+
+namespace {
+
+// The profile functions take C strings: a text ends at its first NUL.
+std::string_view AsCText(const std::string& text) { return std::string_view(text.c_str()); }
+
+constexpr std::size_t kReadBufferSize = 512;
+
+}  // namespace
+
+CProfileFile::CProfileFile() = default;
+
+CProfileFile::~CProfileFile() = default;
+
+BOOL CProfileFile::SetFileName(const std::string& name) {
+  m_strFileName = name;
+  return 1;
+}
+
+std::string CProfileFile::ReadString(const std::string& section, const std::string& key,
+                                     const std::string& defaultValue) const {
+  std::string value =
+      platform::GetProfileString(AsCText(section), AsCText(key), AsCText(defaultValue),
+                                 kReadBufferSize, AsCText(m_strFileName));
+  // The text is taken from a C buffer, so it ends at a NUL that the value holds.
+  value.resize(AsCText(value).size());
+  return value;
+}
+
+int CProfileFile::ReadInt(const std::string& section, const std::string& key,
+                          int defaultValue) const {
+  return platform::GetProfileInt(AsCText(section), AsCText(key), defaultValue,
+                                 AsCText(m_strFileName));
+}
+
+BOOL CProfileFile::WriteString(const std::string& section, const std::string& key,
+                               const std::string& value) const {
+  return platform::WriteProfileString(AsCText(section), AsCText(key), AsCText(value),
+                                      AsCText(m_strFileName))
+             ? 1
+             : 0;
+}
+
+BOOL CProfileFile::WriteInt(const std::string& section, const std::string& key, int value) const {
+  char buffer[32];
+  const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return platform::WriteProfileString(
+             AsCText(section), AsCText(key),
+             std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)),
+             AsCText(m_strFileName))
+             ? 1
+             : 0;
+}

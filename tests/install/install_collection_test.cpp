@@ -1,0 +1,535 @@
+#include "install/install_collection.h"
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "install/fake_installer_view.h"
+#include "install/profile_file.h"
+#include "install/string_table.h"
+#include "platform/file_error.h"
+#include "support/temp_prefix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::FakeInstallerView;
+using testing_support::TempPrefix;
+using Events = std::vector<std::string>;
+using Names = std::vector<std::string>;
+
+const char kViewerIni[] = "[Paths]\r\nProgramPath=C:\\Viewer\\viewer.exe\r\n";
+
+std::string Box(const std::string& text) { return "box " + text; }
+
+std::string NotInArchive(const std::string& entry) {
+  return Box("Setup has encountered a problem. [" + entry +
+             "] does not exist in the archive. Contact " + SupportEmailAddress() + ".\n");
+}
+
+std::string CannotCopy(const std::string& source, const std::string& destination) {
+  return Box("Unable to copy [" + source + "] to [" + destination + "]");
+}
+
+std::string NoDiskSpace(std::int64_t kilobytes, const std::string& root) {
+  return Box(
+      "You do not have enough disk space to install this collection. Please free up at least " +
+      std::to_string(kilobytes) + "k on the " + root + " drive.");
+}
+
+Events Failure(const std::string& box) {
+  return {"wait on", "status Initializing", box, "cancel", "wait off"};
+}
+
+void ResetProgramObjects() {
+  g_fileList.clear();
+  g_totalBytes = 0;
+  g_viewerDir.clear();
+  g_targetDir.clear();
+  g_collectionProfile.SetFileName("");
+  g_viewerProfile.SetFileName("");
+}
+
+// Every entry below `root` with its kind, mode and size, and the bytes of small files:
+// equal snapshots mean nothing on disk changed.
+std::map<std::string, std::string> SnapshotTree(const std::string& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& item : fs::recursive_directory_iterator(root)) {
+    struct stat st {};
+    if (lstat(item.path().c_str(), &st) != 0) {
+      tree[item.path().string()] = "unreadable";
+      continue;
+    }
+    std::string description = std::to_string(st.st_mode);
+    if (S_ISREG(st.st_mode)) {
+      description += " " + std::to_string(st.st_size);
+      if (st.st_size < (1 << 20)) description += " " + TempPrefix::ReadFile(item.path());
+    } else if (S_ISLNK(st.st_mode)) {
+      description += " -> " + fs::read_symlink(item.path()).string();
+    }
+    tree[fs::relative(item.path(), root).string()] = description;
+  }
+  return tree;
+}
+
+// Host names of everything below a folder, relative to it, in byte order.
+Names ListTree(const std::string& folder) {
+  Names names;
+  if (!fs::exists(folder)) return names;
+  for (const auto& item : fs::recursive_directory_iterator(folder)) {
+    names.push_back(fs::relative(item.path(), folder).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& param_info) {
+  return param_info.param.name;
+}
+
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 200; ++i) {
+    if (fs::exists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// A package C:\Package (the current directory) with two files, a viewer in C:\Viewer
+// whose launcher leaves a marker file, and the viewer profile in C:\windows.
+class InstallTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ResetProgramObjects();
+    package_ = prefix_.MakeFolderOnC("Package");
+    viewer_ = prefix_.MakeFolderOnC("Viewer");
+    target_ = viewer_ + "/Sunsets";
+    viewerIni_ = prefix_.drive_c() + "/windows/glimmora.ini";
+    marker_ = prefix_.root() + "/launched";
+    TempPrefix::WriteFile(viewerIni_, kViewerIni);
+    WriteLauncher(viewer_ + "/sglmexec.exe", 0755);
+    Put("collectn.ini", "[General]\r\nBaseDir=Sunsets\r\n");
+    Put("filelist.txt", "a.jpg\r\nb.jpg\r\n");
+    Put("a.jpg", "AAAA");
+    Put("b.jpg", "BB");
+    TempPrefix::ChangeHostDirectory(package_);
+  }
+  void TearDown() override { ResetProgramObjects(); }
+
+  // Writes a file below the package folder, making its folders.
+  void Put(const std::string& relative, const std::string& bytes) const {
+    const fs::path path = fs::path(package_) / relative;
+    fs::create_directories(path.parent_path());
+    TempPrefix::WriteFile(path.string(), bytes);
+  }
+  void Remove(const std::string& relative) const { fs::remove(package_ + "/" + relative); }
+  void WriteLauncher(const std::string& path, mode_t mode) const {
+    TempPrefix::WriteFile(path, "#!/bin/sh\n: > '" + marker_ + "'\n");
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+  }
+
+  TempPrefix prefix_;
+  FakeInstallerView view_;
+  std::string package_;
+  std::string viewer_;
+  std::string target_;
+  std::string viewerIni_;
+  std::string marker_;
+};
+
+// ---- Failures that change nothing on disk, in the order the checks run ----
+
+struct FailureCase {
+  const char* name;
+  std::function<void(InstallTest&)> arrange;
+  std::string box;
+  Names fileList;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class InstallFailureTest : public InstallTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(InstallFailureTest, ReportsOnceCancelsAndChangesNothing) {
+  GetParam().arrange(*this);
+  const auto before = SnapshotTree(prefix_.root());
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events, Failure(GetParam().box));
+  EXPECT_EQ(g_fileList, GetParam().fileList);
+  EXPECT_EQ(SnapshotTree(prefix_.root()), before);
+}
+
+void NoBaseDir(InstallTest& t) { t.Put("collectn.ini", "[General]\r\n"); }
+
+FailureCase BadBaseDir(const char* name, const std::string& value) {
+  return {name,
+          [value](InstallTest& t) { t.Put("collectn.ini", "[General]\r\nBaseDir=" + value); },
+          "box#202",
+          {}};
+}
+
+// An entry that leaves the package is refused at its turn, even where it names a file.
+FailureCase OutsideEntry(const char* name, const std::string& entry, const std::string& hostFile) {
+  return {name,
+          [entry, hostFile](InstallTest& t) {
+            fs::create_directories(fs::path(t.prefix_.drive_c() + "/" + hostFile).parent_path());
+            TempPrefix::WriteFile(t.prefix_.drive_c() + "/" + hostFile, "outside");
+            t.Put("filelist.txt", "a.jpg\r\n" + entry + "\r\nb.jpg\r\n");
+          },
+          NotInArchive(entry),
+          {"a.jpg", entry}};
+}
+
+const FailureCase kFailureCases[] = {
+    {"NoCollectionProfile",
+     [](InstallTest& t) {
+       t.Remove("collectn.ini");
+       t.Remove("filelist.txt");
+       fs::remove(t.viewerIni_);
+     },
+     "box#200",
+     {}},
+    {"CurrentDirectoryNotThePackage",
+     [](InstallTest& t) { TempPrefix::ChangeHostDirectory(t.prefix_.drive_c()); },
+     "box#200",
+     {}},
+    {"NoFileList",
+     [](InstallTest& t) {
+       t.Remove("filelist.txt");
+       fs::remove(t.viewerIni_);
+     },
+     "box#201",
+     {}},
+    // The viewer is looked for before the base directory is read.
+    {"NoViewerProfile",
+     [](InstallTest& t) {
+       fs::remove(t.viewerIni_);
+       NoBaseDir(t);
+     },
+     "box#203",
+     {}},
+    {"ProgramPathMissing",
+     [](InstallTest& t) { TempPrefix::WriteFile(t.viewerIni_, "[Paths]\r\nOther=C:\\x\\y\r\n"); },
+     "box#203",
+     {}},
+    {"ProgramPathEmpty",
+     [](InstallTest& t) { TempPrefix::WriteFile(t.viewerIni_, "[Paths]\r\nProgramPath=\r\n"); },
+     "box#203",
+     {}},
+    {"ProgramPathWithoutBackslash",
+     [](InstallTest& t) {
+       TempPrefix::WriteFile(t.viewerIni_, "[Paths]\r\nProgramPath=viewer.exe\r\n");
+     },
+     "box#203",
+     {}},
+    {"LauncherMissing",
+     [](InstallTest& t) {
+       fs::remove(t.viewer_ + "/sglmexec.exe");
+       NoBaseDir(t);
+     },
+     "box#203",
+     {}},
+    {"BaseDirMissing", NoBaseDir, "box#202", {}},
+    {"BaseDirEmpty",
+     [](InstallTest& t) { t.Put("collectn.ini", "[General]\r\nBaseDir=\r\n"); },
+     "box#202",
+     {}},
+    // The collection profile is the package's, not one in the Windows directory.
+    {"BaseDirOnlyInWindowsDirectory",
+     [](InstallTest& t) {
+       NoBaseDir(t);
+       TempPrefix::WriteFile(t.prefix_.drive_c() + "/windows/collectn.ini",
+                             "[General]\r\nBaseDir=Sunsets\r\n");
+     },
+     "box#202",
+     {}},
+    BadBaseDir("BaseDirUp", "..\\up"),
+    BadBaseDir("BaseDirWithDrive", "C:\\x"),
+    BadBaseDir("BaseDirRooted", "\\x"),
+    BadBaseDir("BaseDirSlashRooted", "/x"),
+    BadBaseDir("BaseDirThroughParent", "a\\..\\b"),
+    {"MissingEntryNamedAsRead",
+     [](InstallTest& t) { t.Put("filelist.txt", "a.jpg\r\n b.jpg \r\nnever-read\r\n"); },
+     NotInArchive(" b.jpg "),
+     {"a.jpg", " b.jpg "}},
+    {"BlankLine",
+     [](InstallTest& t) { t.Put("filelist.txt", "a.jpg\r\n\r\nb.jpg\r\n"); },
+     NotInArchive(""),
+     {"a.jpg", ""}},
+    {"BlankLastLine",
+     [](InstallTest& t) { t.Put("filelist.txt", "a.jpg\nb.jpg\n\n"); },
+     NotInArchive(""),
+     {"a.jpg", "b.jpg", ""}},
+    {"CarriageReturnInsideLine",
+     [](InstallTest& t) { t.Put("filelist.txt", "a.jpg\rb.jpg\r\n"); },
+     NotInArchive("a.jpg\rb.jpg"),
+     {"a.jpg\rb.jpg"}},
+    OutsideEntry("EntryUp", "..\\x", "x"),
+    OutsideEntry("EntryRooted", "\\abs", "abs"),
+    OutsideEntry("EntryWithDrive", "C:x", "Package/x"),
+    OutsideEntry("EntryThroughDot", "a\\.\\b", "Package/a/b"),
+    OutsideEntry("EntryThroughParent", "a\\..\\b.jpg", "Package/a/c"),
+    OutsideEntry("EntrySlashRooted", "/etc/passwd", "etc/passwd"),
+    {"EmptyList", [](InstallTest& t) { t.Put("filelist.txt", ""); }, "box#205", {}},
+    {"OnlyEmptyFiles",
+     [](InstallTest& t) {
+       t.Put("a.jpg", "");
+       t.Put("b.jpg", "");
+     },
+     "box#205",
+     {"a.jpg", "b.jpg"}},
+    // Only the last level of the target is created.
+    {"TargetParentMissing",
+     [](InstallTest& t) { t.Put("collectn.ini", "[General]\r\nBaseDir=Albums\\Sunsets\r\n"); },
+     Box("Unable to create directory [C:\\Viewer\\Albums\\Sunsets\\]. Check your disk space and "
+         "write permissions.\n"),
+     {"a.jpg", "b.jpg"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Checks, InstallFailureTest, ::testing::ValuesIn(kFailureCases),
+                         CaseName<FailureCase>);
+
+// ---- Copy failures: the files before the failing one are in place ----
+
+struct CopyFailureCase {
+  const char* name;
+  std::function<void(InstallTest&)> arrange;
+  Events events;
+  Names target;               // host names below the target afterwards
+  std::string bBytes = "BB";  // what b.jpg at the target holds afterwards, when there
+};
+
+void PrintTo(const CopyFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class InstallCopyFailureTest : public InstallTest,
+                               public ::testing::WithParamInterface<CopyFailureCase> {};
+
+TEST_P(InstallCopyFailureTest, StopsAtTheFailingEntry) {
+  GetParam().arrange(*this);
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events, GetParam().events);
+  EXPECT_EQ(ListTree(target_), GetParam().target);
+  EXPECT_EQ(TempPrefix::ReadFile(target_ + "/a.jpg"), "AAAA");
+  if (fs::exists(target_ + "/b.jpg")) {
+    EXPECT_EQ(TempPrefix::ReadFile(target_ + "/b.jpg"), GetParam().bBytes);
+  }
+  EXPECT_EQ(TempPrefix::ReadFile(viewerIni_), kViewerIni);
+}
+
+const CopyFailureCase kCopyFailureCases[] = {
+    // A folder passes the list pass with no bytes, then cannot be copied.
+    {"DirectoryEntry",
+     [](InstallTest& t) {
+       fs::create_directory(t.package_ + "/Sub");
+       t.Put("filelist.txt", "a.jpg\r\nSub\r\nb.jpg\r\n");
+     },
+     {"wait on", "status Initializing", "range 3", "status a.jpg", "pos 1", "status sub",
+      CannotCopy("C:\\Package\\sub", "c:\\viewer\\sunsets\\sub"), "cancel", "wait off"},
+     {"a.jpg"}},
+    {"TargetSubfolderMissing",
+     [](InstallTest& t) {
+       t.Put("Sub/B.jpg", "BB");
+       t.Put("filelist.txt", "a.jpg\r\nSub\\B.jpg\r\n");
+     },
+     {"wait on", "status Initializing", "range 2", "status a.jpg", "pos 1", "status sub\\b.jpg",
+      CannotCopy("C:\\Package\\sub\\b.jpg", "c:\\viewer\\sunsets\\sub\\b.jpg"), "cancel",
+      "wait off"},
+     {"a.jpg"}},
+    // Read-only holds for root too: the layer checks the owner's write bit.
+    {"ReadOnlyFileAtTarget",
+     [](InstallTest& t) {
+       fs::create_directory(t.target_);
+       TempPrefix::WriteFile(t.target_ + "/b.jpg", "old");
+       ASSERT_EQ(chmod((t.target_ + "/b.jpg").c_str(), 0444), 0);
+     },
+     {"wait on", "status Initializing", "range 2", "status a.jpg", "pos 1", "status b.jpg",
+      CannotCopy("C:\\Package\\b.jpg", "c:\\viewer\\sunsets\\b.jpg"), "cancel", "wait off"},
+     {"a.jpg", "b.jpg"},
+     "old"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Copies, InstallCopyFailureTest, ::testing::ValuesIn(kCopyFailureCases),
+                         CaseName<CopyFailureCase>);
+
+// ---- Success ----
+
+TEST_F(InstallTest, InstallsEveryEntryUnderItsLowerCaseName) {
+  const std::string longName = "Long_" + std::string(140, 'X') + ".JPG";
+  const std::string longLower = "long_" + std::string(140, 'x') + ".jpg";
+  Put("A.jpg", "AAAAA");
+  Remove("a.jpg");
+  Put("Sub/C.jpg", "CCC");
+  Put(longName, "LONG");
+  Put("last.jpg", "L");
+  // Mixed line ends, a repeated entry and a last line without its line end.
+  Put("filelist.txt", "A.jpg\r\nb.JPG\nSub\\C.jpg\r\n" + longName + "\nb.JPG\r\nlast.jpg");
+  // The target exists already, with a subfolder in another case and a stale file.
+  fs::create_directories(target_ + "/SUB");
+  TempPrefix::WriteFile(target_ + "/a.jpg", "stale");
+
+  InstallCollection(view_);
+
+  EXPECT_EQ(view_.events,
+            (Events{"wait on", "status Initializing", "range 6", "status a.jpg", "pos 1",
+                    "status b.jpg", "pos 2", "status sub\\c.jpg", "pos 3", "status " + longLower,
+                    "pos 4", "status b.jpg", "pos 5", "status last.jpg", "pos 6",
+                    "status Launching Glimmora!", "ok", "wait off"}));
+  EXPECT_EQ(g_fileList, (Names{"A.jpg", "b.JPG", "Sub\\C.jpg", longName, "b.JPG", "last.jpg"}));
+  EXPECT_EQ(g_totalBytes, 5 + 2 + 3 + 4 + 2 + 1);
+  EXPECT_EQ(g_viewerDir, "C:\\Viewer\\");
+  EXPECT_EQ(g_targetDir, "C:\\Viewer\\Sunsets\\");
+  EXPECT_EQ(g_collectionProfile.m_strFileName, "C:\\Package\\collectn.ini");
+  EXPECT_EQ(g_viewerProfile.m_strFileName, "glimmora.ini");
+
+  EXPECT_EQ(ListTree(target_),
+            (Names{"SUB", "SUB/c.jpg", "a.jpg", "b.jpg", "last.jpg", longLower}));
+  EXPECT_EQ(ListTree(viewer_),
+            (Names{"Sunsets", "Sunsets/SUB", "Sunsets/SUB/c.jpg", "Sunsets/a.jpg", "Sunsets/b.jpg",
+                   "Sunsets/last.jpg", "Sunsets/" + longLower, "sglmexec.exe"}));
+  EXPECT_EQ(TempPrefix::ReadFile(target_ + "/a.jpg"), "AAAAA");
+  EXPECT_EQ(TempPrefix::ReadFile(target_ + "/SUB/c.jpg"), "CCC");
+  EXPECT_EQ(TempPrefix::ReadFile(target_ + "/" + longLower), "LONG");
+  EXPECT_EQ(
+      TempPrefix::ReadFile(viewerIni_),
+      std::string(kViewerIni) +
+          "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=C:\\Viewer\\Sunsets\\pics.aur\r\n");
+  EXPECT_TRUE(WaitForFile(marker_)) << "the launcher did not run";
+}
+
+TEST_F(InstallTest, CollectionRegisteredAlreadyIsInstalledAndLaunched) {
+  const std::string ini = std::string(kViewerIni) +
+                          "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n"
+                          "1=c:\\viewer\\SUNSETS\\PICS.AUR\r\n";
+  TempPrefix::WriteFile(viewerIni_, ini);
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events.back(), "wait off");
+  EXPECT_EQ(view_.events.at(view_.events.size() - 2), "ok");
+  EXPECT_EQ(ListTree(target_), (Names{"a.jpg", "b.jpg"}));
+  EXPECT_EQ(TempPrefix::ReadFile(viewerIni_), ini);
+  EXPECT_TRUE(WaitForFile(marker_)) << "the launcher did not run";
+}
+
+TEST_F(InstallTest, LauncherThatCannotStartIsNotReported) {
+  WriteLauncher(viewer_ + "/sglmexec.exe", 0644);
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events,
+            (Events{"wait on", "status Initializing", "range 2", "status a.jpg", "pos 1",
+                    "status b.jpg", "pos 2", "status Launching Glimmora!", "ok", "wait off"}));
+  EXPECT_EQ(ListTree(target_), (Names{"a.jpg", "b.jpg"}));
+  EXPECT_FALSE(fs::exists(marker_));
+}
+
+// ---- The package at a drive root: its paths hold two backslashes in a row ----
+
+TEST_F(InstallTest, PackageAtDriveRootUsesDoubledBackslash) {
+  prefix_.MapDrive('D', package_);
+  fs::create_directory(package_ + "/Sub");
+  Put("filelist.txt", "a.jpg\r\nSub\r\n");
+  InstallCollection(view_);
+  EXPECT_EQ(g_collectionProfile.m_strFileName, "D:\\\\collectn.ini");
+  EXPECT_EQ(
+      view_.events,
+      (Events{"wait on", "status Initializing", "range 2", "status a.jpg", "pos 1", "status sub",
+              CannotCopy("D:\\\\sub", "c:\\viewer\\sunsets\\sub"), "cancel", "wait off"}));
+  EXPECT_EQ(TempPrefix::ReadFile(target_ + "/a.jpg"), "AAAA");
+}
+
+// ---- A file error leaves the procedure unreported, with the cursor off ----
+
+TEST_F(InstallTest, FileErrorInTheListPassesThrough) {
+  Remove("filelist.txt");
+  fs::create_directory(package_ + "/filelist.txt");
+  EXPECT_THROW(InstallCollection(view_), platform::FileError);
+  EXPECT_EQ(view_.events, (Events{"wait on", "status Initializing", "wait off"}));
+  EXPECT_FALSE(fs::exists(target_));
+}
+
+// ---- Free space ----
+
+std::int64_t FreeBytesOf(const std::string& host_folder) {
+  struct statvfs st {};
+  if (statvfs(host_folder.c_str(), &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize);
+}
+
+// A sparse file makes the total exceed the free space of drive C: without using it.
+TEST_F(InstallTest, TotalAboveFreeSpaceIsRefusedInKilobytesRoundedUp) {
+  const std::int64_t freeBytes = FreeBytesOf(prefix_.drive_c());
+  ASSERT_GT(freeBytes, 0);
+  const std::int64_t hugeSize = freeBytes + (std::int64_t{16} << 30) + 1;
+  Put("huge.bin", "");
+  if (truncate((package_ + "/huge.bin").c_str(), hugeSize) != 0) {
+    GTEST_SKIP() << "cannot make a sparse file of " << hugeSize << " bytes";
+  }
+  Put("filelist.txt", "a.jpg\r\nhuge.bin\r\n");
+  const std::int64_t total = 4 + hugeSize;
+  ASSERT_NE(total % 1024, 0);
+  const auto before = SnapshotTree(prefix_.root());
+  InstallCollection(view_);
+  EXPECT_EQ(g_totalBytes, total);
+  EXPECT_EQ(view_.events, Failure(NoDiskSpace(total / 1024 + 1, "C:\\")));
+  EXPECT_EQ(SnapshotTree(prefix_.root()), before);
+}
+
+class TmpfsMount {
+ public:
+  TmpfsMount(const std::string& folder, const char* options) : folder_(folder) {
+    fs::create_directories(folder_);
+    mounted_ = mount("tmpfs", folder_.c_str(), "tmpfs", 0, options) == 0;
+  }
+  ~TmpfsMount() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+  }
+  TmpfsMount(const TmpfsMount&) = delete;
+  TmpfsMount& operator=(const TmpfsMount&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// On a small drive of its own the free space is exact: a total equal to it passes the
+// test (and stops at the next check, the missing parent folder), one byte more fails.
+TEST_F(InstallTest, FreeSpaceEqualToTotalPassesOneByteLessFails) {
+  const std::string drive = prefix_.root() + "/small";
+  const TmpfsMount tmpfs(drive, "size=1m");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+  prefix_.MapDrive('D', drive);
+  fs::create_directory(drive + "/Viewer");
+  WriteLauncher(drive + "/Viewer/sglmexec.exe", 0755);
+  TempPrefix::WriteFile(viewerIni_, "[Paths]\r\nProgramPath=D:\\Viewer\\viewer.exe\r\n");
+  Put("collectn.ini", "[General]\r\nBaseDir=Albums\\Sunsets\r\n");
+  Put("filelist.txt", "big.bin\r\n");
+  Put("big.bin", "");
+  const std::int64_t freeBytes = FreeBytesOf(drive);
+  ASSERT_GT(freeBytes, 0);
+
+  ASSERT_EQ(truncate((package_ + "/big.bin").c_str(), freeBytes), 0);
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events, Failure(Box("Unable to create directory [D:\\Viewer\\Albums\\Sunsets\\]. "
+                                      "Check your disk space and write permissions.\n")));
+
+  ResetProgramObjects();
+  view_.events.clear();
+  ASSERT_EQ(truncate((package_ + "/big.bin").c_str(), freeBytes + 1), 0);
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events, Failure(NoDiskSpace(freeBytes / 1024 + 1, "D:\\")));
+}
+
+}  // namespace

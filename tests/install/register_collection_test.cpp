@@ -1,0 +1,292 @@
+#include "install/register_collection.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <latch>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "install/profile_file.h"
+#include "support/temp_prefix.h"
+#include "support/test_locales.h"
+
+namespace {
+
+using testing_support::TempPrefix;
+using testing_support::TestLocale;
+
+class RegisterCollectionTest : public testing::Test {
+ protected:
+  RegisterCollectionTest() : file_(prefix_.drive_c() + "/windows/glimmora.ini") {
+    g_viewerProfile.SetFileName("glimmora.ini");
+  }
+  ~RegisterCollectionTest() override { g_viewerProfile.SetFileName(""); }
+
+  TempPrefix prefix_;
+  std::string file_;  // host path of the viewer profile
+};
+
+const std::string kHead = "[Paths]\r\nProgramPath=C:\\Glimmora\\glm.exe\r\n";
+const std::string kSunsets = "C:\\Glimmora\\Sunsets\\pics.aur";
+const std::string kOcean = "C:\\Glimmora\\Ocean\\pics.aur";
+const std::string kOneEntry =
+    kHead + "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=" + kSunsets + "\r\n";
+const std::string kLong = "C:\\" + std::string(600, 'x') + "\\pics.aur";
+const std::string k511 = "C:\\" + std::string(499, 'y') + "\\pics.aur";  // 511 characters
+
+struct Call {
+  std::string path;
+  int result;
+};
+
+struct RegisterCase {
+  const char* what;
+  std::optional<std::string> before;  // empty: no viewer profile
+  std::vector<Call> calls;
+  std::string after;
+  std::optional<TestLocale> locale = std::nullopt;
+};
+
+std::ostream& operator<<(std::ostream& out, const RegisterCase& c) { return out << c.what; }
+
+class RegisterCollectionTableTest : public RegisterCollectionTest,
+                                    public testing::WithParamInterface<RegisterCase> {};
+
+TEST_P(RegisterCollectionTableTest, RecordsThePathOnce) {
+  const RegisterCase& c = GetParam();
+  std::unique_ptr<testing_support::ScopedLocale> locale;
+  if (c.locale) {
+    locale = std::make_unique<testing_support::ScopedLocale>(*c.locale);
+    if (!locale->active() && locale->tools_missing()) GTEST_SKIP() << locale->problem();
+    ASSERT_TRUE(locale->active()) << locale->problem();
+  }
+  if (c.before) TempPrefix::WriteFile(file_, *c.before);
+  for (const Call& call : c.calls) {
+    EXPECT_EQ(RegisterCollection(call.path), call.result) << call.path;
+  }
+  EXPECT_EQ(TempPrefix::ReadFile(file_), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    New, RegisterCollectionTableTest,
+    testing::Values(
+        RegisterCase{
+            "a profile without the two sections",
+            kHead,
+            {{kSunsets, 0}},
+            kHead + "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=" + kSunsets + "\r\n"},
+        RegisterCase{"two collections",
+                     kHead,
+                     {{kSunsets, 0}, {kOcean, 1}},
+                     kHead + "[Status]\r\nCollectionCount=2\r\n[Collections]\r\n1=" + kSunsets +
+                         "\r\n2=" + kOcean + "\r\n"},
+        RegisterCase{"a missing profile is made in the Windows directory",
+                     std::nullopt,
+                     {{kSunsets, 0}},
+                     "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=" + kSunsets + "\r\n"},
+        RegisterCase{"the path keeps its letter case",
+                     kHead,
+                     {{"c:\\GLIMMORA\\sunsets\\Pics.Aur", 0}},
+                     kHead + "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n"
+                             "1=c:\\GLIMMORA\\sunsets\\Pics.Aur\r\n"},
+        RegisterCase{"the file's spelling of the count is kept",
+                     "[STATUS]\r\n collectioncount = 1\r\n[collections]\r\n1=" + kOcean + "\r\n",
+                     {{kSunsets, 1}},
+                     "[STATUS]\r\ncollectioncount=2\r\n[collections]\r\n1=" + kOcean +
+                         "\r\n2=" + kSunsets + "\r\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Listed, RegisterCollectionTableTest,
+    testing::Values(
+        RegisterCase{"the same path again", kOneEntry, {{kSunsets, -1}}, kOneEntry},
+        RegisterCase{
+            "the same path in another letter case",
+            kOneEntry,
+            {{"c:\\glimmora\\SUNSETS\\PICS.AUR", -1}, {"C:\\GLIMMORA\\SUNSETS\\pics.aur", -1}},
+            kOneEntry},
+        RegisterCase{"among several entries",
+                     "[Status]\r\nCollectionCount=3\r\n[Collections]\r\n1=" + kOcean +
+                         "\r\n2=" + kSunsets + "\r\n3=D:\\x\\pics.aur\r\n",
+                     {{"c:\\glimmora\\sunsets\\pics.aur", -1}},
+                     "[Status]\r\nCollectionCount=3\r\n[Collections]\r\n1=" + kOcean +
+                         "\r\n2=" + kSunsets + "\r\n3=D:\\x\\pics.aur\r\n"},
+        RegisterCase{
+            "an entry in quotes reads without them",
+            "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1 = \"" + kSunsets + "\"\r\n",
+            {{kSunsets, -1}},
+            "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1 = \"" + kSunsets + "\"\r\n"},
+        RegisterCase{"an entry of exactly 511 characters is found",
+                     "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=" + k511 + "\r\n",
+                     {{k511, -1}},
+                     "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=" + k511 + "\r\n"},
+        RegisterCase{"an empty path equals a missing entry",
+                     "[Status]\r\nCollectionCount=5\r\n[Collections]\r\n1=a\r\n2=b\r\n3=c\r\n",
+                     {{"", -1}},
+                     "[Status]\r\nCollectionCount=5\r\n[Collections]\r\n1=a\r\n2=b\r\n3=c\r\n"},
+        RegisterCase{"an empty path equals a blank entry",
+                     "[Status]\r\nCollectionCount=2\r\n[Collections]\r\n1=a\r\n2=  \r\n",
+                     {{"", -1}},
+                     "[Status]\r\nCollectionCount=2\r\n[Collections]\r\n1=a\r\n2=  \r\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Count, RegisterCollectionTableTest,
+    testing::Values(
+        RegisterCase{"a path listed only above the count is registered again",
+                     "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=" + kOcean +
+                         "\r\n3=" + kSunsets + "\r\n",
+                     {{kSunsets, 1}},
+                     "[Status]\r\nCollectionCount=2\r\n[Collections]\r\n1=" + kOcean +
+                         "\r\n3=" + kSunsets + "\r\n2=" + kSunsets + "\r\n"},
+        RegisterCase{"an entry at the count plus one is replaced",
+                     "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=" + kOcean +
+                         "\r\n2=D:\\Old\\pics.aur\r\n",
+                     {{kSunsets, 1}},
+                     "[Status]\r\nCollectionCount=2\r\n[Collections]\r\n1=" + kOcean +
+                         "\r\n2=" + kSunsets + "\r\n"},
+        RegisterCase{"missing entries below the count stay missing",
+                     "[Status]\r\nCollectionCount=5\r\n[Collections]\r\n1=a\r\n2=b\r\n3=c\r\n",
+                     {{kSunsets, 5}},
+                     "[Status]\r\nCollectionCount=6\r\n[Collections]\r\n1=a\r\n2=b\r\n3=c\r\n6=" +
+                         kSunsets + "\r\n"},
+        RegisterCase{"an empty path when every entry is there",
+                     "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=a\r\n",
+                     {{"", 1}},
+                     "[Status]\r\nCollectionCount=2\r\n[Collections]\r\n1=a\r\n2=\r\n"},
+        RegisterCase{"a count of 0 compares nothing",
+                     "[Status]\r\nCollectionCount=0\r\n[Collections]\r\n1=" + kSunsets + "\r\n",
+                     {{kSunsets, 0}},
+                     "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=" + kSunsets + "\r\n"},
+        RegisterCase{"a count of -1 gives 0 and an entry numbered 0",
+                     "[Status]\r\nCollectionCount=-1\r\n[Collections]\r\n1=" + kSunsets + "\r\n",
+                     {{kSunsets, -1}},
+                     "[Status]\r\nCollectionCount=0\r\n[Collections]\r\n1=" + kSunsets +
+                         "\r\n0=" + kSunsets + "\r\n"},
+        RegisterCase{"a count without digits reads 0",
+                     "[Status]\r\nCollectionCount=many\r\n",
+                     {{kSunsets, 0}},
+                     "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=" + kSunsets + "\r\n"},
+        RegisterCase{"an entry over 511 characters is never found",
+                     "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=" + kLong + "\r\n",
+                     {{kLong, 1}, {kLong, 2}},
+                     "[Status]\r\nCollectionCount=3\r\n[Collections]\r\n1=" + kLong +
+                         "\r\n2=" + kLong + "\r\n3=" + kLong + "\r\n"},
+        RegisterCase{
+            "paths differing in more than case are different",
+            kOneEntry,
+            {{"C:\\Glimmora\\\\Sunsets\\pics.aur", 1},
+             {"C:\\GLIMMO~1\\Sunsets\\pics.aur", 2},
+             {"C:/Glimmora/Sunsets/pics.aur", 3}},
+            kHead + "[Status]\r\nCollectionCount=4\r\n[Collections]\r\n1=" + kSunsets +
+                "\r\n2=C:\\Glimmora\\\\Sunsets\\pics.aur\r\n"
+                "3=C:\\GLIMMO~1\\Sunsets\\pics.aur\r\n4=C:/Glimmora/Sunsets/pics.aur\r\n"}));
+
+// "é" / "É" in each code page.
+INSTANTIATE_TEST_SUITE_P(
+    CodePage, RegisterCollectionTableTest,
+    testing::Values(
+        RegisterCase{
+            "ISO-8859-1 letters",
+            "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=C:\\Caf\xE9\\pics.aur\r\n",
+            {{"C:\\CAF\xC9\\PICS.AUR", -1}},
+            "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=C:\\Caf\xE9\\pics.aur\r\n",
+            TestLocale::kLatin1},
+        RegisterCase{"UTF-8 letters",
+                     "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n"
+                     "1=C:\\Caf\xC3\xA9\\pics.aur\r\n",
+                     {{"C:\\CAF\xC3\x89\\PICS.AUR", -1}, {"C:\\Cafe\\pics.aur", 1}},
+                     "[Status]\r\nCollectionCount=2\r\n[Collections]\r\n"
+                     "1=C:\\Caf\xC3\xA9\\pics.aur\r\n2=C:\\Cafe\\pics.aur\r\n",
+                     TestLocale::kUtf8},
+        RegisterCase{"Shift_JIS letters",  // full-width a / A
+                     "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n"
+                     "1=C:\\\x82\x81\\pics.aur\r\n",
+                     {{"C:\\\x82\x60\\pics.aur", -1}},
+                     "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n"
+                     "1=C:\\\x82\x81\\pics.aur\r\n",
+                     TestLocale::kShiftJis}));
+
+TEST_F(RegisterCollectionTest, FailedWritesAreNotExamined) {
+  TempPrefix::WriteFile(file_, kOneEntry);
+  ASSERT_EQ(::chmod(file_.c_str(), 0444), 0);
+  EXPECT_EQ(RegisterCollection(kOcean), 1);
+  EXPECT_EQ(TempPrefix::ReadFile(file_), kOneEntry);
+}
+
+// ---------------------------------------------------------------------------------
+// Two setups finishing at the same moment.
+
+std::string PathOf(int round, int setup) {
+  return "C:\\Glimmora\\C" + std::to_string(round) + "-" + std::to_string(setup) + "\\pics.aur";
+}
+
+// Every entry 1..CollectionCount, which must hold exactly `expected`, once each.
+void ExpectListed(const std::set<std::string>& expected) {
+  const int count = g_viewerProfile.ReadInt("Status", "CollectionCount", 0);
+  EXPECT_EQ(count, static_cast<int>(expected.size()));
+  std::multiset<std::string> listed;
+  for (int i = 1; i <= count; ++i) {
+    listed.insert(g_viewerProfile.ReadString("Collections", std::to_string(i), ""));
+  }
+  EXPECT_EQ(listed, std::multiset<std::string>(expected.begin(), expected.end()));
+  EXPECT_EQ(g_viewerProfile.ReadString("Collections", std::to_string(count + 1), "none"), "none");
+}
+
+TEST_F(RegisterCollectionTest, TwoProcessesAtOnceLoseNothing) {
+  TempPrefix::WriteFile(file_, kHead);
+  std::set<std::string> expected;
+  for (int round = 0; round < 25; ++round) {
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    pid_t children[2];
+    for (int setup = 0; setup < 2; ++setup) {
+      children[setup] = ::fork();
+      ASSERT_GE(children[setup], 0);
+      if (children[setup] == 0) {
+        ::close(gate[1]);
+        char byte;
+        const ssize_t ignored = ::read(gate[0], &byte, 1);  // returns when the gate closes
+        (void)ignored;
+        ::_exit(RegisterCollection(PathOf(round, setup)) >= 0 ? 0 : 1);
+      }
+      expected.insert(PathOf(round, setup));
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);  // both start now
+    for (const pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+  }
+  ExpectListed(expected);
+  EXPECT_TRUE(TempPrefix::ReadFile(file_).starts_with(kHead));
+}
+
+TEST_F(RegisterCollectionTest, TwoThreadsAtOnceLoseNothing) {
+  std::set<std::string> expected;
+  for (int round = 0; round < 25; ++round) {
+    std::latch start(2);
+    std::vector<std::thread> setups;
+    for (int setup = 0; setup < 2; ++setup) {
+      expected.insert(PathOf(round, setup));
+      setups.emplace_back([&start, round, setup] {
+        start.arrive_and_wait();
+        RegisterCollection(PathOf(round, setup));
+      });
+    }
+    for (std::thread& setup : setups) setup.join();
+  }
+  ExpectListed(expected);
+}
+
+}  // namespace
