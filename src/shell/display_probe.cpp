@@ -1,0 +1,178 @@
+#include "shell/display_probe.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#if GLIMMORA_HAVE_QT
+#include <QLibraryInfo>
+#endif
+
+namespace {
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+/// The platform names of a QT_QPA_PLATFORM value, without their options:
+///   "wayland;xcb"           => wayland, xcb
+///   "xcb:nomitshm"          => xcb
+///   "offscreen"             => offscreen
+std::vector<std::string> PlatformNames(std::string_view value) {
+  std::vector<std::string> names;
+  while (!value.empty()) {
+    const std::size_t end = value.find(';');
+    std::string_view item = value.substr(0, end);
+    item = item.substr(0, item.find(':'));
+    if (!item.empty()) names.emplace_back(item);
+    if (end == std::string_view::npos) break;
+    value.remove_prefix(end + 1);
+  }
+  return names;
+}
+
+bool IsWaylandPlatform(std::string_view name) { return name.rfind("wayland", 0) == 0; }
+
+/// Holds a library loaded for one probe.
+class LoadedLibrary {
+ public:
+  explicit LoadedLibrary(const char* name) : m_handle(dlopen(name, RTLD_NOW | RTLD_LOCAL)) {}
+  ~LoadedLibrary() {
+    if (m_handle != nullptr) dlclose(m_handle);
+  }
+  LoadedLibrary(const LoadedLibrary&) = delete;
+  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+  template <typename Function>
+  Function* Find(const char* symbol) const {
+    return m_handle != nullptr ? reinterpret_cast<Function*>(dlsym(m_handle, symbol)) : nullptr;
+  }
+
+ private:
+  void* m_handle;
+};
+
+bool OpenX11(const std::string& display) {
+  // The three functions of libxcb that a connection test needs, as C declares them.
+  using Connect = void*(const char*, int*);
+  using HasError = int(void*);
+  using Disconnect = void(void*);
+  LoadedLibrary xcb("libxcb.so.1");
+  auto* connect = xcb.Find<Connect>("xcb_connect");
+  auto* hasError = xcb.Find<HasError>("xcb_connection_has_error");
+  auto* disconnect = xcb.Find<Disconnect>("xcb_disconnect");
+  if (connect == nullptr || hasError == nullptr || disconnect == nullptr) return false;
+  void* connection = connect(display.c_str(), nullptr);
+  if (connection == nullptr) return false;
+  const bool opened = hasError(connection) == 0;
+  disconnect(connection);  // also frees a connection that failed
+  return opened;
+}
+
+bool OpenWayland(const std::string& display) {
+  using Connect = void*(const char*);
+  using Disconnect = void(void*);
+  LoadedLibrary wayland("libwayland-client.so.0");
+  auto* connect = wayland.Find<Connect>("wl_display_connect");
+  auto* disconnect = wayland.Find<Disconnect>("wl_display_disconnect");
+  if (connect == nullptr || disconnect == nullptr) return false;
+  void* connection = connect(display.c_str());
+  if (connection == nullptr) return false;
+  disconnect(connection);
+  return true;
+}
+
+#if GLIMMORA_HAVE_QT
+/// True when `pluginFolder`/platforms holds Qt's Wayland platform plugin.
+bool FolderHasWaylandPlugin(const std::string& pluginFolder) {
+  DIR* dir = opendir((pluginFolder + "/platforms").c_str());
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (dirent* entry = readdir(dir)) {
+    if (std::string_view(entry->d_name).rfind("libqwayland", 0) == 0) {
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+#endif
+
+/// True when Qt has a Wayland platform plugin, in its own plugin folder or in one
+/// that QT_PLUGIN_PATH adds.
+bool HaveWaylandPlugin() {
+#if GLIMMORA_HAVE_QT
+  std::vector<std::string> folders = {QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString()};
+  const char* pluginPath = std::getenv("QT_PLUGIN_PATH");
+  std::string_view extra = pluginPath != nullptr ? pluginPath : "";
+  while (!extra.empty()) {
+    const std::size_t end = extra.find(':');
+    if (end != 0) folders.emplace_back(extra.substr(0, end));
+    if (end == std::string_view::npos) break;
+    extra.remove_prefix(end + 1);
+  }
+  for (const std::string& folder : folders) {
+    if (!folder.empty() && FolderHasWaylandPlugin(folder)) return true;
+  }
+#endif
+  return false;
+}
+
+}  // namespace
+
+FrontEndChoice ChooseFrontEnd(const DisplayEnvironment& environment, const DisplayProbes& probes) {
+  FrontEndChoice choice;
+  const std::string& x11 = environment.display;
+  const std::string& wayland = environment.waylandDisplay;
+  if (!environment.haveQt || (x11.empty() && wayland.empty())) return choice;
+
+  auto x11Opens = [&] { return !x11.empty() && probes.openX11(x11); };
+  auto waylandOpens = [&] {
+    return !wayland.empty() && probes.haveWaylandPlugin() && probes.openWayland(wayland);
+  };
+
+  const std::vector<std::string> named = PlatformNames(environment.qpaPlatform);
+  if (!named.empty()) {
+    // Qt tries the named platforms in turn; one that is not a display of ours is
+    // Qt's own business.
+    for (const std::string& name : named) {
+      const bool opens = name == "xcb"             ? x11Opens()
+                         : IsWaylandPlatform(name) ? waylandOpens()
+                                                   : true;
+      if (opens) {
+        choice.useQt = true;
+        return choice;
+      }
+    }
+  } else if (x11Opens()) {
+    choice.useQt = true;
+    choice.qtPlatform = "xcb";
+    return choice;
+  } else if (waylandOpens()) {
+    choice.useQt = true;
+    choice.qtPlatform = "wayland";
+    return choice;
+  }
+  std::string names = x11;
+  if (!wayland.empty()) names += (names.empty() ? "" : " or ") + wayland;
+  choice.failure = "cannot open display " + names;
+  return choice;
+}
+
+DisplayEnvironment CurrentDisplayEnvironment() {
+  DisplayEnvironment environment;
+#if GLIMMORA_HAVE_QT
+  environment.haveQt = true;
+#endif
+  environment.display = Variable("DISPLAY");
+  environment.waylandDisplay = Variable("WAYLAND_DISPLAY");
+  environment.qpaPlatform = Variable("QT_QPA_PLATFORM");
+  return environment;
+}
+
+DisplayProbes SystemDisplayProbes() { return {OpenX11, OpenWayland, HaveWaylandPlugin}; }

@@ -1,0 +1,48 @@
+#pragma once
+// Which front end to run. Qt's X11 plugin ends the process when it cannot reach
+// its display, so the display is tried here first, through the client libraries
+// loaded at run time, and the terminal is used when it cannot be opened.
+
+#include <functional>
+#include <string>
+
+/// What the display variables say; they belong to the platform, not to the program.
+struct DisplayEnvironment {
+  bool haveQt = false;         ///< the Qt dialog is built in
+  std::string display;         ///< DISPLAY
+  std::string waylandDisplay;  ///< WAYLAND_DISPLAY
+  std::string qpaPlatform;     ///< QT_QPA_PLATFORM
+};
+
+/// The tests that open a display and close it again; each is true when it opened.
+struct DisplayProbes {
+  std::function<bool(const std::string& display)> openX11;
+  std::function<bool(const std::string& display)> openWayland;
+  /// True when Qt has a platform plugin for Wayland.
+  std::function<bool()> haveWaylandPlugin;
+};
+
+struct FrontEndChoice {
+  bool useQt = false;
+  /// The Qt platform to ask for ("xcb", "wayland"), or "" to leave it to Qt.
+  std::string qtPlatform;
+  /// Why the dialog cannot be shown when a display was named: "cannot open display
+  /// :0". Empty when there is nothing to say.
+  std::string failure;
+};
+
+/// The choice:
+///   no Qt, or neither DISPLAY nor WAYLAND_DISPLAY     => terminal, nothing said
+///   QT_QPA_PLATFORM names a platform other than xcb or wayland (offscreen, vnc)
+///                                                     => Qt, platform left to Qt
+///   QT_QPA_PLATFORM names xcb and/or wayland          => Qt when one of those opens
+///   QT_QPA_PLATFORM unset: DISPLAY opens              => Qt on xcb
+///                          else WAYLAND_DISPLAY opens => Qt on wayland
+///   otherwise                                         => terminal, with a failure
+FrontEndChoice ChooseFrontEnd(const DisplayEnvironment& environment, const DisplayProbes& probes);
+
+/// The environment of this process.
+DisplayEnvironment CurrentDisplayEnvironment();
+
+/// The probes that really connect (libxcb.so.1, libwayland-client.so.0).
+DisplayProbes SystemDisplayProbes();

@@ -1,0 +1,59 @@
+#pragma once
+// CInstallerApp: the application object. It takes its names from the program file,
+// chooses the front end and runs the setup dialog once.
+
+#include <string>
+#include <string_view>
+
+/// The application title: the program file's base name without its extension. Only a
+/// full stop in the file's own name begins an extension; '/', '\' and ':' end a folder.
+///
+///   /x/glimmora-setup  =>  glimmora-setup
+///   /x/a.b.exe         =>  a.b
+///   /x.y/setup         =>  setup
+///   /x/setup.exe       =>  setup
+///   /x/.hidden         =>  .hidden   (nothing would be left before the full stop)
+std::string AppTitleFromProgramPath(std::string_view programPath);
+
+/// The help file: the program path with its extension replaced by ".HLP", or with
+/// ".HLP" appended when the file's name has none.
+///
+///   /x/setup.exe       =>  /x/setup.HLP
+///   /x.y/setup         =>  /x.y/setup.HLP
+///   /x/a.b.exe         =>  /x/a.b.HLP
+std::string HelpFilePathFromProgramPath(std::string_view programPath);
+
+/// The host path of the running program file (/proc/self/exe), "" when unknown.
+std::string GetProgramFilePath();
+
+class CInstallerApp {
+ public:
+  /// An application without a name: the title comes from the program file.
+  CInstallerApp();
+  CInstallerApp(const CInstallerApp&) = delete;
+  CInstallerApp& operator=(const CInstallerApp&) = delete;
+  virtual ~CInstallerApp();
+
+  /// The start of the program: takes the names from the program file, then runs
+  /// InitInstance. Returns the exit status.
+  int Run();
+
+  /// Chooses the front end, runs the setup dialog modally and returns the exit
+  /// status (ExitStatus): OK 0, Cancel 1, a file error or lack of memory 2.
+  virtual int InitInstance();
+
+  /// Sets the program path, the application title and the help file path from the
+  /// given program file. Run does this with the running program file.
+  void SetNamesFromProgramFile(const std::string& programPath);
+
+  const std::string& GetAppTitle() const { return m_strAppTitle; }
+  const std::string& GetHelpFilePath() const { return m_strHelpFilePath; }
+  const std::string& GetProgramPath() const { return m_strProgramPath; }
+
+ private:
+  std::string m_strProgramPath;
+  std::string m_strAppTitle;
+  std::string m_strHelpFilePath;
+};
+
+extern CInstallerApp theApp;

@@ -1,0 +1,91 @@
+#pragma once
+// CInstallerDlg: the setup dialog, the program's one window. It shows a status line
+// above a progress bar and, half a second after it is shown, runs the installation
+// procedure once; the procedure reports through it and ends it.
+
+#include <QDialog>
+#include <QMessageBox>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "install/install_collection.h"
+#include "install/installer_view.h"
+#include "shell/dialog_units.h"
+
+class QLabel;
+class ProgressBar;
+
+class CInstallerDlg : public QDialog, public InstallerView {
+  Q_OBJECT
+
+ public:
+  using Procedure = std::function<void(InstallerView&)>;
+
+  enum class State { kWaiting, kInstalling, kIdle, kEnded };
+
+  /// The dialog template, in dialog units.
+  static constexpr DialogRect kClientUnits{0, 0, 255, 44};
+  static constexpr DialogRect kStatusUnits{7, 7, 235, 10};
+  static constexpr DialogRect kProgressUnits{7, 23, 235, 12};
+
+  /// A dialog without a parent, so that it has its own taskbar entry. `procedure` is
+  /// what the first timer tick runs: the installation itself, or a test's stand-in.
+  explicit CInstallerDlg(QWidget* pParent = nullptr, Procedure procedure = InstallCollection);
+  ~CInstallerDlg() override;
+
+  /// Centres the dialog, starts the timer and runs the dialog modally. Returns
+  /// QDialog::Accepted (OK) or QDialog::Rejected (Cancel).
+  int DoModal();
+
+  /// True when a file error or lack of memory ended the installation: the dialog
+  /// then waited in the Idle state until the user closed it.
+  bool EndedByError() const { return m_bEndedByError; }
+  State GetState() const { return m_state; }
+  /// The dialog font's base units, from which the layout is measured.
+  DialogBaseUnits GetBaseUnits() const;
+
+  // InstallerView
+  void SetStatusText(const std::string& text) override;
+  void SetProgressRange(int maximum) override;
+  void SetProgressPosition(int position) override;
+  void MessageBox(const std::string& text) override;
+  void MessageBoxById(int stringId) override;
+  void BeginWaitCursor() override;
+  void EndWaitCursor() override;
+  void OnOK() override;
+  void OnCancel() override;
+
+  ProgressBar* m_progress;
+  QLabel* m_status;
+
+ public slots:
+  void done(int result) override;
+
+ protected:
+  /// Sets the dialog up before it is shown: centring and the timer.
+  virtual void OnInitDialog();
+  /// Shows a box modally; returns when the user has closed it.
+  virtual void RunMessageBox(QMessageBox& box);
+
+  void timerEvent(QTimerEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  /// A box owned by the dialog: the text, the icon, one OK button, the application
+  /// title as caption.
+  void ShowMessageBox(QMessageBox::Icon icon, const std::string& text, Qt::WindowModality modality);
+  /// Called when a file error or lack of memory escaped the procedure.
+  void ReportFrameworkError(QMessageBox::Icon icon, const std::string& text,
+                            Qt::WindowModality modality);
+
+  Procedure m_procedure;
+  State m_state = State::kWaiting;
+  int m_nTimerId = 0;
+  bool m_bInstallStarted = false;
+  bool m_bEndedByError = false;
+  int m_nWaitCursors = 0;
+  /// The ending the procedure asked for, carried out once it has returned.
+  std::optional<int> m_pendingResult;
+};

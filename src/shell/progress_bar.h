@@ -1,0 +1,35 @@
+#pragma once
+// The setup dialog's progress bar, drawn in the classic chunked look: blue blocks on
+// a sunken frame, no text and no busy animation. The dialog repaints it after every
+// step, so a paint is a few rectangle fills and nothing more.
+
+#include <QWidget>
+
+class ProgressBar : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ProgressBar(QWidget* parent = nullptr);
+
+  /// Sets the range; the position is kept within it. Does not repaint.
+  void SetRange(int minimum, int maximum);
+  /// Sets the position, kept within the range. Does not repaint.
+  void SetPos(int position);
+
+  int minimum() const { return m_nMinimum; }
+  int maximum() const { return m_nMaximum; }
+  int pos() const { return m_nPos; }
+
+  /// Width in pixels of the filled part of an inner width, for the current values:
+  ///   range 0..10, position 5, inner width 100   =>  50
+  ///   empty range (0..0)                          =>  0
+  int FilledWidth(int innerWidth) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int m_nMinimum = 0;
+  int m_nMaximum = 100;
+  int m_nPos = 0;
+};

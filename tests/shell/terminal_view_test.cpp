@@ -1,0 +1,194 @@
+#include "shell/terminal_view.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <new>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "install/string_table.h"
+#include "platform/file_error.h"
+#include "shell/framework_text.h"
+
+namespace {
+
+/// A scratch file that stands in for standard output or standard error.
+class Capture {
+ public:
+  Capture() : m_file(std::tmpfile()) {}
+  ~Capture() { std::fclose(m_file); }
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+
+  std::FILE* file() const { return m_file; }
+  std::string Text() const {
+    std::fflush(m_file);
+    std::rewind(m_file);
+    std::string text;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, m_file)) text.append(buffer, n);
+    return text;
+  }
+
+ private:
+  std::FILE* m_file;
+};
+
+class TerminalViewTest : public testing::Test {
+ protected:
+  int Run(bool isTerminal, TerminalView::Procedure procedure) {
+    TerminalView view("glimmora-setup", std::move(procedure), out.file(), err.file(), isTerminal,
+                      0);
+    return view.Run();
+  }
+
+  Capture out;
+  Capture err;
+};
+
+/// A short successful run: two files.
+void TwoFiles(InstallerView& view) {
+  view.BeginWaitCursor();
+  view.SetStatusText("Initializing");
+  view.SetProgressRange(2);
+  view.SetStatusText("a.jpg");
+  view.SetProgressPosition(1);
+  view.SetStatusText("b.jpg");
+  view.SetProgressPosition(2);
+  view.SetStatusText("Launching Glimmora!");
+  view.OnOK();
+  view.EndWaitCursor();
+}
+
+TEST_F(TerminalViewTest, WithoutATerminalEachStatusIsOneLine) {
+  EXPECT_EQ(Run(false, TwoFiles), 0);
+  EXPECT_EQ(out.Text(), "Initializing\na.jpg\nb.jpg\nLaunching Glimmora!\n");
+  EXPECT_EQ(err.Text(), "");
+}
+
+TEST_F(TerminalViewTest, OnATerminalTheLineIsRedrawnInPlace) {
+  EXPECT_EQ(Run(true, TwoFiles), 0);
+  const std::string text = out.Text();
+  EXPECT_EQ(text.rfind("\rInitializing\033[K", 0), 0u) << text;
+  EXPECT_NE(text.find("\r[##########----------] b.jpg\033[K"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r[####################] b.jpg\033[K"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r[####################] Launching Glimmora!\033[K\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line, ended once at the end";
+}
+
+TEST_F(TerminalViewTest, OnATerminalALongOrOddStatusStaysOnOneLine) {
+  const std::string longName(300, 'x');
+  EXPECT_EQ(Run(true,
+                [&](InstallerView& view) {
+                  view.SetProgressRange(1);
+                  view.SetStatusText(longName);
+                  view.SetStatusText("a\rb\tc.jpg");
+                  view.OnOK();
+                }),
+            0);
+  const std::string text = out.Text();
+  std::size_t start = 0;
+  while ((start = text.find('\r', start)) != std::string::npos) {
+    const std::size_t end = text.find("\033[K", start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - start - 1, 79u) << "fits an 80-column terminal";
+    start = end;
+  }
+  EXPECT_NE(text.find("] a?b?c.jpg\033[K"), std::string::npos) << text;
+}
+
+struct BoxCase {
+  std::string text;
+  std::string written;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* out) { *out << testing::PrintToString(c.text); }
+
+class TerminalMessageBoxTest : public TerminalViewTest,
+                               public testing::WithParamInterface<BoxCase> {};
+
+TEST_P(TerminalMessageBoxTest, IsWrittenWholeAfterTheCaption) {
+  EXPECT_EQ(Run(false,
+                [](InstallerView& view) {
+                  view.MessageBox(GetParam().text);
+                  view.OnCancel();
+                }),
+            1);
+  EXPECT_EQ(err.Text(), GetParam().written);
+  EXPECT_EQ(out.Text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TerminalMessageBoxTest,
+    testing::Values(BoxCase{"Unable to copy [a] to [b]",
+                            "glimmora-setup: Unable to copy [a] to [b]\n"},
+                    BoxCase{"Ends its own line.\n", "glimmora-setup: Ends its own line.\n"},
+                    BoxCase{"First.\n\nSecond.", "glimmora-setup: First.\n\nSecond.\n"},
+                    BoxCase{"", "glimmora-setup: \n"}));
+
+TEST_F(TerminalViewTest, ABoxByIdShowsTheStringTableText) {
+  EXPECT_EQ(Run(false,
+                [](InstallerView& view) {
+                  view.MessageBoxById(IDS_NO_COLLECTION_INI);
+                  view.OnCancel();
+                }),
+            1);
+  EXPECT_EQ(err.Text(), "glimmora-setup: Cannot find [collection.ini] file.\n");
+}
+
+TEST_F(TerminalViewTest, OnATerminalABoxStartsOnALineOfItsOwn) {
+  EXPECT_EQ(Run(true,
+                [](InstallerView& view) {
+                  view.SetStatusText("Initializing");
+                  view.MessageBox("No files to install.");
+                  view.OnCancel();
+                }),
+            1);
+  EXPECT_EQ(out.Text(), "\rInitializing\033[K\n");
+  EXPECT_EQ(err.Text(), "glimmora-setup: No files to install.\n");
+}
+
+TEST_F(TerminalViewTest, AFileErrorEndsTheRunWithStatusTwo) {
+  const platform::FileError error(platform::FileErrorKind::kAccessDenied, "C:\\pkg\\filelist.txt");
+  EXPECT_EQ(Run(false,
+                [&](InstallerView& view) {
+                  view.SetStatusText("Initializing");
+                  throw error;
+                }),
+            2);
+  EXPECT_EQ(out.Text(), "Initializing\n");
+  EXPECT_EQ(err.Text(), "glimmora-setup: " + FileErrorText(error) + "\n");
+  EXPECT_NE(err.Text().find("C:\\pkg\\filelist.txt"), std::string::npos);
+}
+
+TEST_F(TerminalViewTest, LackOfMemoryEndsTheRunWithStatusTwo) {
+  EXPECT_EQ(Run(true, [](InstallerView&) { throw std::bad_alloc(); }), 2);
+  EXPECT_EQ(err.Text(), "glimmora-setup: Out of memory.\n");
+}
+
+TEST_F(TerminalViewTest, AProcedureThatEndsNeitherWayIsNoSuccess) {
+  EXPECT_EQ(Run(false, [](InstallerView&) {}), 1);
+}
+
+TEST_F(TerminalViewTest, TheProcedureRunsOnceAfterTheDelay) {
+  int calls = 0;
+  std::chrono::steady_clock::duration waited{};
+  const auto start = std::chrono::steady_clock::now();
+  TerminalView view(
+      "t",
+      [&](InstallerView& v) {
+        ++calls;
+        waited = std::chrono::steady_clock::now() - start;
+        v.OnOK();
+      },
+      out.file(), err.file(), false);
+  EXPECT_EQ(view.Run(), 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_GE(waited, std::chrono::milliseconds(500));
+}
+
+}  // namespace
