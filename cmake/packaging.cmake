@@ -45,7 +45,20 @@ set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GLIMMORA_COMPANY_NAME} <${GLIMMORA_SUPPORT_EMAIL}>")
-if(GLIMMORA_HAVE_QT)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${GLIMMORA_WEB_SITE}/")
+set(CPACK_STRIP_FILES ON)
+# dpkg-shlibdeps names the packages of the libraries the program links, with the
+# versions it needs and under the names of the system it is built on (libqt6core6,
+# or libqt6core6t64 where the 64-bit time_t names apply). The platform plugin that
+# opens the display is loaded at run time, so no link shows it: it is named here.
+find_program(GLIMMORA_DPKG_SHLIBDEPS dpkg-shlibdeps)
+mark_as_advanced(GLIMMORA_DPKG_SHLIBDEPS)
+if(GLIMMORA_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  if(GLIMMORA_HAVE_QT)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  endif()
+elseif(GLIMMORA_HAVE_QT)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libqt6core6 (>= 6.2), libqt6gui6 (>= 6.2), libqt6widgets6 (>= 6.2), qt6-qpa-plugins, libc6, libstdc++6")
 else()

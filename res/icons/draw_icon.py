@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-# Redraw with: python3 draw_icon.py && for n in 16 32; do convert glimmora-setup-$n.xpm -colors 16 PNG8:glimmora-setup-$n.png; rm glimmora-setup-$n.xpm; done
-# Draws the setup's icon as 16-colour pixel art and writes XPM files.
+# Redraw with: python3 draw_icon.py
+# Draws the setup's icon as 16-colour pixel art and writes glimmora-setup-16.png and
+# -32.png as indexed PNGs with 4 bits per pixel, the transparent colour first.
 import math
+import struct
+import zlib
 PAL = {
  '.': 'None', 'k': '#000000', 'w': '#FFFFFF', 'g': '#808080', 'l': '#C0C0C0',
  'b': '#000080', 'B': '#0000FF', 'c': '#00FFFF', 'y': '#FFFF00', 'o': '#808000',
@@ -46,14 +49,23 @@ def draw(n):
         for (x, y) in ((sx + d, sy), (sx, sy + d)):
             if 0 <= x < n and 0 <= y < n: img[y][x] = 'c' if abs(d) > 0 else 'w'
     return img
-def xpm(name, img):
+def png(img):
     n = len(img)
-    used = sorted({c for row in img for c in row})
-    lines = ['/* XPM */', 'static const char* const %s[] = {' % name,
-             '"%d %d %d 1",' % (n, n, len(used))]
-    lines += ['"%s c %s",' % (c, PAL[c]) for c in used]
-    lines += ['"%s"%s' % (''.join(row), ',' if i < n - 1 else '') for i, row in enumerate(img)]
-    lines.append('};')
-    return '\n'.join(lines) + '\n'
+    used = sorted({c for row in img for c in row}, key=lambda c: (c != '.', c))
+    assert len(used) <= 16, 'more than 16 colours'
+    index = {c: i for i, c in enumerate(used)}
+    def chunk(kind, data):
+        return (struct.pack('>I', len(data)) + kind + data +
+                struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF))
+    palette = b''.join(bytes.fromhex('000000' if PAL[c] == 'None' else PAL[c][1:]) for c in used)
+    rows = b''
+    for row in img:
+        pixels = [index[c] for c in row] + [0]
+        rows += b'\0' + bytes(pixels[i] << 4 | pixels[i + 1] for i in range(0, n, 2))
+    return (b'\x89PNG\r\n\x1a\n' +
+            chunk(b'IHDR', struct.pack('>IIBBBBB', n, n, 4, 3, 0, 0, 0)) +
+            chunk(b'PLTE', palette) +
+            (chunk(b'tRNS', b'\0') if '.' in used else b'') +
+            chunk(b'IDAT', zlib.compress(rows, 9)) + chunk(b'IEND', b''))
 for n in (32, 16):
-    open('glimmora-setup-%d.xpm' % n, 'w').write(xpm('glimmora_setup_%d' % n, draw(n)))
+    open('glimmora-setup-%d.png' % n, 'wb').write(png(draw(n)))

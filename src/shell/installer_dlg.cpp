@@ -16,6 +16,7 @@
 #include "shell/framework_text.h"
 #include "shell/installer_app.h"
 #include "shell/progress_bar.h"
+#include "shell/window_icon.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ CInstallerDlg::CInstallerDlg(QWidget* pParent, Procedure procedure)
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_progress(new ProgressBar(this)),
       m_status(new QLabel(this)),
+      m_hIcon(LoadWindowIcon()),
       m_procedure(std::move(procedure)) {
   setWindowTitle(QStringLiteral("Glimmora Collection Setup"));
   m_status->setTextFormat(Qt::PlainText);
@@ -92,6 +94,9 @@ void CInstallerDlg::OnInitDialog() {
     setGeometry(
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
   }
+  // Both sizes go to the window; the window manager draws the one it needs (title
+  // bar, task switcher, a minimized window).
+  setWindowIcon(m_hIcon);
   m_nTimerId = startTimer(kTimerIntervalMs);
 }
 
@@ -143,6 +148,12 @@ void CInstallerDlg::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Escape:
       OnCancel();
       return;
+    case Qt::Key_F1:
+      // Shift+F1, Ctrl+F1 and Alt+F1 are no Help command.
+      if ((event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0) {
+        OnHelp();
+      }
+      return;
     default:
       QDialog::keyPressEvent(event);
   }
@@ -180,6 +191,12 @@ void CInstallerDlg::OnCancel() {
     m_pendingResult = QDialog::Rejected;
   } else if (m_state != State::kEnded) {
     reject();
+  }
+}
+
+void CInstallerDlg::OnHelp() {
+  if (!m_helpOpener || !m_helpOpener(theApp.GetHelpFilePath())) {
+    ShowMessageBox(QMessageBox::Warning, kFailedToLaunchHelpText, Qt::WindowModal);
   }
 }
 

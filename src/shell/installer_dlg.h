@@ -4,14 +4,17 @@
 // procedure once; the procedure reports through it and ends it.
 
 #include <QDialog>
+#include <QIcon>
 #include <QMessageBox>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "install/install_collection.h"
 #include "install/installer_view.h"
 #include "shell/dialog_units.h"
+#include "shell/help_command.h"
 
 class QLabel;
 class ProgressBar;
@@ -56,14 +59,22 @@ class CInstallerDlg : public QDialog, public InstallerView {
   void OnOK() override;
   void OnCancel() override;
 
+  /// The Help command (F1): opens the help file named after the program file with
+  /// the help opener, and says "Failed to launch help." when it cannot be started.
+  void OnHelp();
+  /// What OnHelp hands the help file to; the desktop's opener unless replaced.
+  void SetHelpOpener(HelpOpener opener) { m_helpOpener = std::move(opener); }
+
   ProgressBar* m_progress;
   QLabel* m_status;
+  /// The window icon, 16 x 16 and 32 x 32, from the program's resources.
+  QIcon m_hIcon;
 
  public slots:
   void done(int result) override;
 
  protected:
-  /// Sets the dialog up before it is shown: centring and the timer.
+  /// Sets the dialog up before it is shown: centring, the window icon and the timer.
   virtual void OnInitDialog();
   /// Shows a box modally; returns when the user has closed it.
   virtual void RunMessageBox(QMessageBox& box);
@@ -81,6 +92,7 @@ class CInstallerDlg : public QDialog, public InstallerView {
                             Qt::WindowModality modality);
 
   Procedure m_procedure;
+  HelpOpener m_helpOpener = OpenWithDesktop;
   State m_state = State::kWaiting;
   int m_nTimerId = 0;
   bool m_bInstallStarted = false;

@@ -1,0 +1,179 @@
+// The setup dialog's window icon and its Help command (F1).
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QTimer>
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "shell/installer_app.h"
+#include "shell/installer_dlg.h"
+#include "shell/window_icon.h"
+
+namespace {
+
+struct RecordedBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon;
+  QMessageBox::StandardButtons buttons;
+  QWidget* parent;
+};
+
+/// The dialog with its boxes recorded instead of shown.
+class RecordingDlg : public CInstallerDlg {
+ public:
+  using CInstallerDlg::CInstallerDlg;
+  std::vector<RecordedBox> boxes;
+
+ protected:
+  void RunMessageBox(QMessageBox& box) override {
+    boxes.push_back(
+        {box.windowTitle(), box.text(), box.icon(), box.standardButtons(), box.parentWidget()});
+  }
+};
+
+void SendKey(QWidget& target, int key, Qt::KeyboardModifiers modifiers) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QCoreApplication::sendEvent(&target, &press);
+}
+
+bool HasSize(const QIcon& icon, int size) {
+  const QList<QSize> sizes = icon.availableSizes();
+  return std::find(sizes.begin(), sizes.end(), QSize(size, size)) != sizes.end();
+}
+
+// The icon: both images from the program's resources, each at its own size and in 16
+// colours at most.
+TEST(WindowIconTest, HoldsTheSixteenColourImagesAtSixteenAndThirtyTwo) {
+  const QIcon icon = LoadWindowIcon();
+  for (const int size : {16, 32}) {
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(HasSize(icon, size));
+    const QImage resource(QStringLiteral(":/icons/glimmora-setup-%1.png").arg(size));
+    ASSERT_EQ(resource.size(), QSize(size, size));
+    EXPECT_GT(resource.colorCount(), 0);
+    EXPECT_LE(resource.colorCount(), 16);
+    const QImage drawn = icon.pixmap(QSize(size, size)).toImage();
+    EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32),
+              resource.convertToFormat(QImage::Format_ARGB32));
+  }
+}
+
+TEST(WindowIconTest, TheDialogLoadsItAndGivesTheWindowBothSizesBeforeTheTick) {
+  std::vector<QList<QSize>> atTick;
+  RecordingDlg dlg(nullptr, [&](InstallerView& view) {
+    atTick.push_back(dlg.windowIcon().availableSizes());
+    view.OnCancel();
+  });
+  EXPECT_TRUE(HasSize(dlg.m_hIcon, 16));
+  EXPECT_TRUE(HasSize(dlg.m_hIcon, 32));
+  bool shownWithIcon = false;
+  QTimer::singleShot(0, &dlg, [&] {
+    shownWithIcon =
+        dlg.isVisible() && HasSize(dlg.windowIcon(), 16) && HasSize(dlg.windowIcon(), 32);
+  });
+  QTimer::singleShot(5000, &dlg, [&] { dlg.done(99); });  // a hang fails instead
+  EXPECT_EQ(dlg.DoModal(), QDialog::Rejected);
+  EXPECT_TRUE(shownWithIcon);
+  ASSERT_EQ(atTick.size(), 1u);
+  EXPECT_EQ(atTick[0].size(), 2);
+}
+
+/// F1 in the dialog, with the program's names set from a known program file and a
+/// help opener that records what it is given.
+class HelpCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    theApp.SetNamesFromProgramFile("/opt/glimmora/Setup.v2.exe");
+    m_dlg.SetHelpOpener([this](const std::string& helpFile) {
+      m_opened.push_back(helpFile);
+      return m_bOpenerStarts;
+    });
+  }
+  void TearDown() override { theApp.SetNamesFromProgramFile(GetProgramFilePath()); }
+
+  RecordingDlg m_dlg{nullptr, [](InstallerView&) {}};
+  std::vector<std::string> m_opened;
+  bool m_bOpenerStarts = true;
+};
+
+struct HelpKey {
+  const char* name;
+  Qt::KeyboardModifiers modifiers;
+  bool opens;
+};
+
+void PrintTo(const HelpKey& key, std::ostream* out) { *out << key.name; }
+
+class HelpKeyTest : public HelpCommandTest, public testing::WithParamInterface<HelpKey> {};
+
+TEST_P(HelpKeyTest, OnlyPlainF1OpensTheHelpFileNamedAfterTheProgram) {
+  SendKey(m_dlg, Qt::Key_F1, GetParam().modifiers);
+  if (GetParam().opens) {
+    EXPECT_EQ(m_opened, std::vector<std::string>{"/opt/glimmora/Setup.v2.HLP"});
+  } else {
+    EXPECT_TRUE(m_opened.empty());
+  }
+  EXPECT_TRUE(m_dlg.boxes.empty());
+  EXPECT_EQ(m_dlg.GetState(), CInstallerDlg::State::kWaiting);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HelpKeyTest,
+    testing::Values(HelpKey{"F1", Qt::NoModifier, true},
+                    // The modifier of a key on the number pad is no Shift, Ctrl or Alt.
+                    HelpKey{"KeypadF1", Qt::KeypadModifier, true},
+                    HelpKey{"ShiftF1", Qt::ShiftModifier, false},
+                    HelpKey{"CtrlF1", Qt::ControlModifier, false},
+                    HelpKey{"AltF1", Qt::AltModifier, false},
+                    HelpKey{"CtrlShiftF1", Qt::ControlModifier | Qt::ShiftModifier, false}),
+    [](const testing::TestParamInfo<HelpKey>& param) { return param.param.name; });
+
+TEST_F(HelpCommandTest, AnOpenerThatCannotStartIsReportedInTheFrameworksBox) {
+  m_bOpenerStarts = false;
+  SendKey(m_dlg, Qt::Key_F1, Qt::NoModifier);
+  EXPECT_EQ(m_opened.size(), 1u);
+  ASSERT_EQ(m_dlg.boxes.size(), 1u);
+  const RecordedBox& box = m_dlg.boxes[0];
+  EXPECT_EQ(box.text, QStringLiteral("Failed to launch help."));
+  EXPECT_EQ(box.title, QStringLiteral("Setup.v2"));
+  EXPECT_EQ(box.icon, QMessageBox::Warning);  // the exclamation mark
+  EXPECT_EQ(box.buttons, QMessageBox::Ok);
+  EXPECT_EQ(box.parent, &m_dlg);
+  EXPECT_EQ(m_dlg.GetState(), CInstallerDlg::State::kWaiting);
+}
+
+// The real box, shown and closed with its OK button as a user would.
+TEST(HelpCommandBoxTest, TheBoxIsShownModallyOverTheDialogUntilOk) {
+  CInstallerDlg dlg(nullptr, [](InstallerView&) {});
+  dlg.SetHelpOpener([](const std::string&) { return false; });
+  QString seenText;
+  QWidget* seenParent = nullptr;
+  bool seenModal = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      if (box == nullptr || !box->isVisible()) continue;
+      seenText = box->text();
+      seenParent = box->parentWidget();
+      seenModal = QApplication::activeModalWidget() == box;
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  closer.start(20);
+  dlg.OnHelp();
+  EXPECT_EQ(seenText, QStringLiteral("Failed to launch help."));
+  EXPECT_EQ(seenParent, &dlg);
+  EXPECT_TRUE(seenModal);
+}
+
+}  // namespace
