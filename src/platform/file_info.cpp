@@ -40,29 +40,34 @@ bool EndsWithSeparator(std::string_view path) {
   return length == 1 && (path[last] == '\\' || path[last] == '/');
 }
 
+// The status of what a resolved entry names: its own when it is no link (the lookup
+// read it already), else its target's.
+std::optional<FileAttributes> AttributesOfEntry(const HostFile& host, struct stat& st) {
+  if (S_ISLNK(st.st_mode) && ::stat(host.path.c_str(), &st) != 0) return std::nullopt;
+  return AttributesOf(st);
+}
+
 }  // namespace
 
 std::optional<FileAttributes> GetFileAttributes(std::string_view windows_path) {
-  auto host = ResolveHostFile(windows_path);
-  if (!host || !host->exists) return std::nullopt;
   struct stat st {};
-  if (::stat(host->path.c_str(), &st) != 0) return std::nullopt;
-  return AttributesOf(st);
+  auto host = ResolveHostFile(windows_path, &st);
+  if (!host || !host->exists) return std::nullopt;
+  return AttributesOfEntry(*host, st);
 }
 
 std::optional<FileAttributes> QueryFileStatus(std::string_view windows_path) {
   auto full = FullPathName(windows_path);
   if (!full) return std::nullopt;
-  // The volume of the root: a mapped drive whose folder exists.
-  if (!DriveHostFolder((*full)[0])) return std::nullopt;
   // A directory search finds entries, and neither a root nor "name\" is an entry.
   // FullPathName keeps a trailing separator and makes a root "C:\".
   if (EndsWithSeparator(*full)) return std::nullopt;
-  auto host = ResolveHostFile(*full);
-  if (!host || !host->exists) return std::nullopt;
+  // The volume of the root must be a mapped drive whose folder exists: an entry found
+  // below it says so, as nothing is found on a drive without one.
   struct stat st {};
-  if (::stat(host->path.c_str(), &st) != 0) return std::nullopt;
-  return AttributesOf(st);
+  auto host = ResolveHostFile(*full, &st);
+  if (!host || !host->exists) return std::nullopt;
+  return AttributesOfEntry(*host, st);
 }
 
 bool CreateDirectory(std::string_view windows_path) {
@@ -76,13 +81,10 @@ bool CreateDirectory(std::string_view windows_path) {
 
 void RemoveFile(std::string_view windows_path) {
   const std::string windows_name = FullPathName(windows_path).value_or(std::string(windows_path));
-  auto host = ResolveHostFile(windows_path);
+  struct stat st {};  // the entry's own status, read by the lookup
+  auto host = ResolveHostFile(windows_path, &st);
   if (!host) throw FileError(FileErrorKind::kBadPath, windows_name, ENOENT);
   if (!host->exists) throw FileError(FileErrorKind::kFileNotFound, windows_name, ENOENT);
-  struct stat st {};
-  if (::lstat(host->path.c_str(), &st) != 0) {
-    throw FileError(FileErrorKindFromErrno(errno), windows_name, errno);
-  }
   // Deleting a folder is not a file delete; a file without the owner's write bit is
   // read-only, which root would otherwise delete without a word.
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)) {

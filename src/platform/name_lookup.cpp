@@ -10,11 +10,13 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/drives.h"
 #include "platform/win_path.h"
 
 namespace platform {
@@ -195,19 +197,14 @@ std::string JoinHostPath(std::string_view folder, std::string_view name) {
   return path;
 }
 
-std::optional<FoundEntry> LookUpEntry(const std::string& host_folder, std::string_view name,
-                                      bool follow_links, const struct stat* folder_status) {
-  FoundEntry found{std::string(name), {}};
-  if (StatEntry(JoinHostPath(host_folder, name), &found.status, follow_links) == 0) return found;
-  if (errno != ENOENT) return std::nullopt;
+namespace {
 
-  struct stat folder {};
-  if (folder_status != nullptr) {
-    folder = *folder_status;
-  } else if (::stat(host_folder.c_str(), &folder) != 0) {
-    return std::nullopt;
-  }
-  if (!S_ISDIR(folder.st_mode)) return std::nullopt;
+// The second half of a lookup, once the exact spelling was not found: the folder's
+// cached names, read again when its stamp moved.
+std::optional<FoundEntry> LookUpFoldedName(const std::string& host_folder,
+                                           const struct stat& folder, std::string_view name,
+                                           bool follow_links) {
+  FoundEntry found{std::string(name), {}};
   const FolderKey key{folder.st_dev, folder.st_ino};
   const std::string folded = ToUpper(name);
   // A cached name that is gone was renamed away in the same clock tick as our scan:
@@ -224,7 +221,165 @@ std::optional<FoundEntry> LookUpEntry(const std::string& host_folder, std::strin
   return std::nullopt;
 }
 
-void ClearNameLookupCache() { Cache().Clear(); }
+// A folder whose state an answer of LookUpFolder rests on: a folder where a name was
+// matched in another letter case (the same names would match the same way while its
+// stamp stays), or the dosdevices folder of a drive that has no entry there.
+struct FolderCheck {
+  std::string path;
+  bool exists = true;
+  FolderKey key{};
+  Stamp stamp;
+
+  bool StillHolds() const {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return !exists && errno == ENOENT;
+    return exists && FolderKey{st.st_dev, st.st_ino} == key && StampOf(st) == stamp;
+  }
+};
+
+struct RememberedFolder {
+  std::string host_folder;
+  std::vector<FolderCheck> checks;
+  std::uint64_t last_use = 0;
+};
+
+// The answers of LookUpFolder. Names matched in their own spelling need no check of
+// their own: while the remembered host folder exists, each of them is still there and
+// is still what a lookup finds first.
+class FolderMemo {
+ public:
+  std::optional<RememberedFolder> Find(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = folders_.find(key);
+    if (it == folders_.end()) return std::nullopt;
+    it->second.last_use = ++use_clock_;
+    return it->second;
+  }
+
+  void Store(const std::string& key, RememberedFolder folder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (folders_.size() >= kMaxFolders && folders_.find(key) == folders_.end()) {
+      folders_.erase(std::min_element(
+          folders_.begin(), folders_.end(),
+          [](const auto& a, const auto& b) { return a.second.last_use < b.second.last_use; }));
+    }
+    folder.last_use = ++use_clock_;
+    folders_[key] = std::move(folder);
+  }
+
+  void Forget(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    folders_.erase(key);
+  }
+
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    folders_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, RememberedFolder> folders_;
+  std::uint64_t use_clock_ = 0;
+};
+
+FolderMemo& Memo() {
+  static FolderMemo* memo = new FolderMemo;  // lives to the very end of the process
+  return *memo;
+}
+
+// Prefix, drive and names, each name preceded by its length so that no name can run
+// into the next.
+std::string MemoKey(char drive, const std::string* names, std::size_t count) {
+  std::string key = PrefixFolder();
+  key += '\0';
+  key += static_cast<char>(drive >= 'a' && drive <= 'z' ? drive - 'a' + 'A' : drive);
+  for (std::size_t i = 0; i < count; ++i) {
+    key += std::to_string(names[i].size());
+    key += ':';
+    key += names[i];
+  }
+  return key;
+}
+
+}  // namespace
+
+std::optional<FoundEntry> LookUpEntry(const std::string& host_folder, std::string_view name,
+                                      bool follow_links) {
+  FoundEntry found{std::string(name), {}};
+  if (StatEntry(JoinHostPath(host_folder, name), &found.status, follow_links) == 0) return found;
+  if (errno != ENOENT) return std::nullopt;
+
+  struct stat folder {};
+  if (::stat(host_folder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return std::nullopt;
+  return LookUpFoldedName(host_folder, folder, name, follow_links);
+}
+
+std::optional<FoundEntry> LookUpEntryIn(const std::string& host_folder,
+                                        const struct stat& folder_status, std::string_view name,
+                                        bool follow_links) {
+  FoundEntry found{std::string(name), {}};
+  if (StatEntry(JoinHostPath(host_folder, name), &found.status, follow_links) == 0) return found;
+  if (errno != ENOENT || !S_ISDIR(folder_status.st_mode)) return std::nullopt;
+  return LookUpFoldedName(host_folder, folder_status, name, follow_links);
+}
+
+std::optional<std::string> LookUpFolder(char drive, const std::string* names, std::size_t count,
+                                        struct stat& status) {
+  const std::string key = MemoKey(drive, names, count);
+  if (auto remembered = Memo().Find(key)) {
+    const bool holds = std::all_of(remembered->checks.begin(), remembered->checks.end(),
+                                   [](const FolderCheck& check) { return check.StillHolds(); }) &&
+                       ::stat(remembered->host_folder.c_str(), &status) == 0 &&
+                       S_ISDIR(status.st_mode);
+    if (holds) return std::move(remembered->host_folder);
+    Memo().Forget(key);
+  }
+
+  auto drive_folder = DriveHostFolder(drive);
+  if (!drive_folder) return std::nullopt;
+  RememberedFolder answer;
+  if (*drive_folder == "/") {
+    // Z: without an entry of its own: it stays "/" while dosdevices gains no entry.
+    FolderCheck check;
+    check.path = PrefixFolder() + "/dosdevices";
+    struct stat st {};
+    check.exists = ::stat(check.path.c_str(), &st) == 0;
+    if (check.exists) {
+      check.key = FolderKey{st.st_dev, st.st_ino};
+      check.stamp = StampOf(st);
+    }
+    answer.checks.push_back(std::move(check));
+  }
+  std::string folder = std::move(*drive_folder);
+  struct stat folder_status {};
+  if (::stat(folder.c_str(), &folder_status) != 0 || !S_ISDIR(folder_status.st_mode)) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    std::optional<FoundEntry> entry = FoundEntry{names[i], {}};
+    if (StatEntry(JoinHostPath(folder, names[i]), &entry->status, /*follow_links=*/true) != 0) {
+      if (errno != ENOENT) return std::nullopt;
+      entry = LookUpFoldedName(folder, folder_status, names[i], /*follow_links=*/true);
+      if (!entry) return std::nullopt;
+      answer.checks.push_back(FolderCheck{folder, true,
+                                          FolderKey{folder_status.st_dev, folder_status.st_ino},
+                                          StampOf(folder_status)});
+    }
+    if (!S_ISDIR(entry->status.st_mode)) return std::nullopt;
+    folder = JoinHostPath(folder, entry->name);
+    folder_status = entry->status;
+  }
+  answer.host_folder = folder;
+  Memo().Store(key, std::move(answer));
+  status = folder_status;
+  return folder;
+}
+
+void ClearNameLookupCache() {
+  Cache().Clear();
+  Memo().Clear();
+}
 
 std::size_t NameLookupScanCount() { return Cache().scans(); }
 

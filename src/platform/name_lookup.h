@@ -29,10 +29,28 @@ std::optional<FoundEntry> LookUpEntry(const std::string& host_folder, std::strin
                                       bool follow_links,
                                       const struct stat* folder_status = nullptr);
 
+/// The host folder that the folder names `names` (in order, below the root of drive
+/// `drive`) denote, each matched as LookUpEntry matches it, following links; every one
+/// must be a folder. `status` receives the folder's status. Empty optional when a
+/// name is missing or no folder, or the drive has no medium.
+///
+/// The answer is remembered. Checking it again costs one stat of the folder and one
+/// of each folder where a name was matched in another letter case (a folder whose
+/// change time has moved is looked through again), instead of a lookup per name.
+std::optional<std::string> LookUpFolder(char drive, const std::string* names, std::size_t count,
+                                        struct stat& status);
+
+/// LookUpEntry for a caller that has just read the status of `host_folder`: the same
+/// answer, without a second stat of the folder when the exact spelling is missing.
+std::optional<FoundEntry> LookUpEntryIn(const std::string& host_folder,
+                                        const struct stat& folder_status, std::string_view name,
+                                        bool follow_links);
+
 /// "<folder>/<name>", without doubling the slash of "/".
 std::string JoinHostPath(std::string_view folder, std::string_view name);
 
-/// Forgets every cached folder (benchmarks and tests that want a cold start).
+/// Forgets every cached folder and every remembered LookUpFolder answer (benchmarks
+/// and tests that want a cold start).
 void ClearNameLookupCache();
 
 /// Number of full folder scans since the process started (for tests of the cache).

@@ -161,36 +161,38 @@ bool HasForbiddenCharacter(std::string_view component) {
 }
 
 std::optional<HostFile> ResolveHostFile(std::string_view windows_path) {
+  struct stat ignored {};
+  return ResolveHostFile(windows_path, &ignored);
+}
+
+std::optional<HostFile> ResolveHostFile(std::string_view windows_path, struct stat* entry_status) {
   auto full = MakeFullPath(windows_path);
   if (!full) return std::nullopt;
   for (const std::string& component : full->components) {
     if (HasForbiddenCharacter(component)) return std::nullopt;
   }
-  auto drive = DriveHostFolder(full->drive);
-  if (!drive) return std::nullopt;
-  if (full->components.empty()) return HostFile{*drive, true};
-
-  std::string folder = std::move(*drive);
-  // Each folder's status comes with finding it, and serves the lookup in it.
-  std::optional<struct stat> folder_status;
-  const std::size_t last = full->components.size() - 1;
-  for (std::size_t i = 0; i < last; ++i) {
-    auto entry = LookUpEntry(folder, full->components[i], /*follow_links=*/true,
-                             folder_status ? &*folder_status : nullptr);
-    if (!entry || !S_ISDIR(entry->status.st_mode)) return std::nullopt;
-    folder = JoinHostPath(folder, entry->name);
-    folder_status = entry->status;
+  if (full->components.empty()) {
+    auto drive = DriveHostFolder(full->drive);
+    if (!drive || ::lstat(drive->c_str(), entry_status) != 0) return std::nullopt;
+    return HostFile{*drive, true};
   }
+
+  // The folders above the last name are remembered from one call to the next: an
+  // installation resolves the same two folders for every file it copies.
+  const std::size_t last = full->components.size() - 1;
+  struct stat folder_status {};
+  auto folder = LookUpFolder(full->drive, full->components.data(), last, folder_status);
+  if (!folder) return std::nullopt;
   const std::string& name = full->components[last];
-  auto entry =
-      LookUpEntry(folder, name, /*follow_links=*/false, folder_status ? &*folder_status : nullptr);
-  if (!entry) return HostFile{JoinHostPath(folder, name), false};
-  std::string path = JoinHostPath(folder, entry->name);
+  auto entry = LookUpEntryIn(*folder, folder_status, name, /*follow_links=*/false);
+  if (!entry) return HostFile{JoinHostPath(*folder, name), false};
+  std::string path = JoinHostPath(*folder, entry->name);
   if (full->trailing_separator) {
     // "C:\a.txt\" names a folder; a file there is no match.
     struct stat target {};
     if (::stat(path.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return std::nullopt;
   }
+  *entry_status = entry->status;
   return HostFile{std::move(path), true};
 }
 

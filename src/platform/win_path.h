@@ -1,6 +1,8 @@
 #pragma once
 // Windows path names: full path names, and the host file that a Windows name denotes.
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +40,10 @@ struct HostFile {
 /// the last component, a path that is not a full path once made full.
 /// A trailing separator names the folder itself.
 std::optional<HostFile> ResolveHostFile(std::string_view windows_path);
+
+/// ResolveHostFile that also gives, when the file exists, its own status (lstat: a link
+/// is not followed), so that the caller need not read it again.
+std::optional<HostFile> ResolveHostFile(std::string_view windows_path, struct stat* entry_status);
 
 /// Tells the lookup cache that the layer created or removed `name` in `host_folder`.
 /// Every create and delete of the layer calls these, so the cache stays current.

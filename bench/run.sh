@@ -1,0 +1,282 @@
+#!/usr/bin/env bash
+# Times glimmora-setup against what a user would use instead: `cp -r` for a folder of
+# pictures, `dd bs=10240` (the setup's own buffer size) and `cp` for one big file.
+# Builds in Release, lays its data in a temporary folder and prints one line per
+# figure as `name: value`; the lines ending in a target are the ratios judged.
+#
+#   bench/run.sh                      every figure (about 10 minutes)
+#   bench/run.sh small bytes          some: small pictures scaling bytes dialog memory
+#   BENCH_RUNS=7 bench/run.sh         runs per command (default 5; the median counts)
+#   BENCH_DATA=/var/tmp/gb bench/run.sh   keep the generated data there for later runs
+#
+# Every setup run gets a fresh target: the target folder is deleted and the viewer
+# profile rewritten between runs, outside the timing. The two commands of a pair run
+# alternately, caches warm for both. The setup waits 500 ms before it starts and
+# 400 ms after it has started the launcher; both are subtracted from its times (and
+# the start-up with them measured apart as setup.fixed_ms), so the figures show work.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BENCH_BUILD:-$root/build-release}
+runs=${BENCH_RUNS:-5}
+figures=("$@")
+[ ${#figures[@]} -eq 0 ] && figures=(small pictures scaling bytes dialog memory)
+
+"$root/scripts/deps.sh"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target glimmora-setup >/dev/null
+setup=$build/glimmora-setup
+
+if [ -n "${BENCH_DATA:-}" ]; then
+  data=$BENCH_DATA
+  mkdir -p "$data"
+else
+  data=$(mktemp -d "${TMPDIR:-/tmp}/glimmora-bench.XXXXXX")
+  trap 'rm -rf "$data"' EXIT
+fi
+work=$data/work # what the runs write; emptied between runs
+mkdir -p "$work"
+
+fixed_delay_us=900000 # the 500 ms timer and the 400 ms pause
+
+# --- the prefix: drive C:, the Windows directory, the viewer and its no-op launcher --
+prefix=$data/prefix
+viewer=$prefix/drive_c/Viewer
+mkdir -p "$prefix/dosdevices" "$prefix/drive_c/windows" "$viewer"
+ln -sfn ../drive_c "$prefix/dosdevices/c:"
+printf '#!/bin/sh\nexit 0\n' >"$viewer/sglmexec.exe"
+chmod 755 "$viewer/sglmexec.exe"
+reset_profile() {
+  printf '[Paths]\r\nProgramPath=C:\\Viewer\\viewer.exe\r\n' >"$prefix/drive_c/windows/glimmora.ini"
+}
+export XDG_RUNTIME_DIR=$data/xdg # Qt asks for one
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+
+# --- packages ---------------------------------------------------------------------
+# package NAME COUNT SIZE: COUNT files of SIZE random bytes named PicNNNNN.JPG on disk
+# and listed as pICNNNNN.jpg (CR LF), so every lookup misses the exact spelling.
+package() {
+  local dir=$data/$1 count=$2 size=$3
+  if [ ! -f "$dir/.complete" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    if [ "$count" -gt 0 ]; then
+      head -c $((count * size)) /dev/urandom |
+        (cd "$dir" && split -b "$size" -a 5 -d --additional-suffix=.JPG - Pic)
+      seq -f 'pIC%05g.jpg' 0 $((count - 1)) | sed 's/$/\r/' >"$dir/filelist.txt"
+    else
+      : >"$dir/filelist.txt"
+    fi
+    printf '[General]\r\nBaseDir=%s\r\n' "$1" >"$dir/collectn.ini"
+    touch "$dir/.complete"
+  fi
+  echo "$dir"
+}
+
+# --- timing -----------------------------------------------------------------------
+# Each timed command runs under /usr/bin/time for its CPU time and peak memory; the
+# wall time comes from the shell's clock around it. Results: $wall_us $cpu_us $rss_kb.
+usage=$work/.usage
+# Returns the command's exit status.
+timed() {
+  local t0 t1 status=0 user sys
+  t0=${EPOCHREALTIME/./}
+  /usr/bin/time -f '%U %S %M' -o "$usage" "$@" || status=$?
+  t1=${EPOCHREALTIME/./}
+  wall_us=$((t1 - t0))
+  # A failed command adds a line of its own before the figures.
+  read -r user sys rss_kb < <(tail -n 1 "$usage")
+  cpu_us=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%d", (u + s) * 1e6 }')
+  return "$status"
+}
+
+# run_setup PACKAGE_DIR [dialog]: one install into a fresh target, standard output to
+# a file; fails the bench when the setup fails or leaves a file out.
+run_setup() {
+  local dir=$1 mode=${2:-terminal} base expected
+  base=$(basename "$dir")
+  rm -rf "${viewer:?}/$base"
+  reset_profile
+  local -a envs=(-u DISPLAY -u WAYLAND_DISPLAY)
+  [ "$mode" = dialog ] && envs=(DISPLAY=:bench QT_QPA_PLATFORM=offscreen)
+  cd "$dir"
+  if ! timed env "${envs[@]}" WINEPREFIX="$prefix" "$setup" >"$work/out.txt" 2>"$work/err.txt"; then
+    echo "glimmora-setup failed in $dir:" >&2
+    cat "$work/err.txt" >&2
+    exit 1
+  fi
+  cd "$root"
+  expected=$(grep -c . "$dir/filelist.txt" || true)
+  if [ "$expected" -gt 0 ] && [ "$(find "$viewer/$base" -type f | wc -l)" -ne "$expected" ]; then
+    echo "glimmora-setup left files out in $viewer/$base" >&2
+    exit 1
+  fi
+  wall_us=$((wall_us - fixed_delay_us))
+}
+
+run_cp() { # cp -r of a package's files into an empty folder
+  rm -rf "$work/cp"
+  mkdir "$work/cp"
+  timed cp -r "$1/." "$work/cp"
+}
+
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END {
+  if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+judge() { # ratio limit: "(target <= limit: met)" or "... missed"
+  awk -v r="$1" -v l="$2" 'BEGIN { printf "(target <= %s: %s)", l, (r <= l ? "met" : "missed") }'
+}
+say() { printf '%s: %s\n' "$1" "$2"; }
+
+# pair NAME DIR LIMIT: setup against cp -r of the same package, alternated.
+pair() {
+  local name=$1 dir=$2 limit=$3 i
+  local -a setup_wall=() setup_cpu=() cp_wall=() cp_cpu=()
+  for ((i = 0; i < runs; i++)); do
+    run_setup "$dir"
+    setup_wall+=("$wall_us") setup_cpu+=("$cpu_us")
+    run_cp "$dir"
+    cp_wall+=("$wall_us") cp_cpu+=("$cpu_us")
+  done
+  local sw cw
+  sw=$(median "${setup_wall[@]}")
+  cw=$(median "${cp_wall[@]}")
+  say "$name.setup_ms" "$(ms "$sw")"
+  say "$name.cp_ms" "$(ms "$cw")"
+  say "$name.setup_cpu_ms" "$(ms "$(median "${setup_cpu[@]}")")"
+  say "$name.cp_cpu_ms" "$(ms "$(median "${cp_cpu[@]}")")"
+  local r
+  r=$(ratio "$sw" "$cw")
+  say "$name.setup/cp" "$r $(judge "$r" "$limit")"
+}
+
+fixed() { # a one-file install: the fixed delays and the program's start-up
+  local dir i
+  local -a walls=()
+  dir=$(package one 1 4096)
+  for ((i = 0; i < runs; i++)); do
+    run_setup "$dir"
+    walls+=($((wall_us + fixed_delay_us)))
+  done
+  say setup.fixed_ms "$(ms "$(median "${walls[@]}")") (one-file install, wall; 900 ms of it is the timer delay and the pause, subtracted from every setup figure below)"
+}
+
+small() { pair small_files "$(package small 20000 4096)" 1.5; }
+
+pictures() { pair pictures "$(package pictures 5000 65536)" 2.5; }
+
+scaling() {
+  local count i first=""
+  for count in 1000 10000 50000; do
+    local dir
+    dir=$(package "scale$count" "$count" 4096)
+    local -a walls=()
+    for ((i = 0; i < runs; i++)); do
+      run_setup "$dir"
+      walls+=("$wall_us")
+    done
+    local per_file
+    per_file=$(awk -v us="$(median "${walls[@]}")" -v n="$count" 'BEGIN { printf "%.2f", us / n }')
+    say "scaling.$count.us_per_file" "$per_file"
+    [ -z "$first" ] && first=$per_file
+    last=$per_file
+  done
+  local r
+  r=$(ratio "$last" "$first")
+  say "scaling.50000/1000" "$r $(judge "$r" 1.25)"
+}
+
+bytes() {
+  local dir i
+  dir=$data/big
+  if [ ! -f "$dir/.complete" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    head -c $((1024 * 1024 * 1024)) /dev/urandom >"$dir/Big.BIN"
+    printf 'big.bin\r\n' >"$dir/filelist.txt"
+    printf '[General]\r\nBaseDir=big\r\n' >"$dir/collectn.ini"
+    touch "$dir/.complete"
+  fi
+  local -a setup_wall=() dd_wall=() cp_wall=()
+  for ((i = 0; i < runs; i++)); do
+    run_setup "$dir"
+    setup_wall+=("$wall_us")
+    rm -rf "${viewer:?}/big"
+    rm -f "$work/big.dd"
+    timed dd if="$dir/Big.BIN" of="$work/big.dd" bs=10240 status=none
+    dd_wall+=("$wall_us")
+    rm -f "$work/big.dd" "$work/big.cp"
+    timed cp "$dir/Big.BIN" "$work/big.cp"
+    cp_wall+=("$wall_us")
+    rm -f "$work/big.cp"
+  done
+  local sw dw cw r
+  sw=$(median "${setup_wall[@]}")
+  dw=$(median "${dd_wall[@]}")
+  cw=$(median "${cp_wall[@]}")
+  say bytes.setup_ms "$(ms "$sw")"
+  say bytes.dd_10240_ms "$(ms "$dw")"
+  say bytes.cp_ms "$(ms "$cw")"
+  r=$(ratio "$sw" "$dw")
+  say "bytes.setup/dd" "$r $(judge "$r" 1.10)"
+  say "bytes.setup/cp" "$(ratio "$sw" "$cw") (no target: cp copies in the kernel)"
+}
+
+dialog() {
+  local dir i
+  dir=$(package small 20000 4096)
+  local -a dialog_wall=() terminal_wall=()
+  for ((i = 0; i < runs; i++)); do
+    run_setup "$dir" dialog
+    dialog_wall+=("$wall_us")
+    run_setup "$dir"
+    terminal_wall+=("$wall_us")
+  done
+  local dw tw r
+  dw=$(median "${dialog_wall[@]}")
+  tw=$(median "${terminal_wall[@]}")
+  say dialog.dialog_ms "$(ms "$dw")"
+  say dialog.terminal_ms "$(ms "$tw")"
+  r=$(ratio "$dw" "$tw")
+  say "dialog.dialog/terminal" "$r $(judge "$r" 2.0)"
+}
+
+memory() {
+  local empty full i
+  empty=$(package empty 0 0)
+  full=$(package scale50000 50000 4096)
+  local -a base=() peak=()
+  for ((i = 0; i < 3; i++)); do
+    # An empty list ends with "No files to install" (exit 1): the baseline.
+    cd "$empty"
+    timed env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$prefix" "$setup" >"$work/out.txt" 2>&1 ||
+      true
+    cd "$root"
+    base+=("$rss_kb")
+    run_setup "$full"
+    peak+=("$rss_kb")
+  done
+  local b p
+  b=$(median "${base[@]}")
+  p=$(median "${peak[@]}")
+  say memory.empty_list_peak_kib "$b"
+  say memory.50000_entries_peak_kib "$p"
+  local per
+  per=$(awk -v b="$b" -v p="$p" 'BEGIN { printf "%.0f", (p - b) * 1024 / 50000 }')
+  say memory.bytes_per_entry "$per $(judge "$per" 300)"
+}
+
+say bench.runs "$runs (median of each)"
+say bench.data "$data"
+fixed
+for figure in "${figures[@]}"; do
+  case $figure in
+    small | pictures | scaling | bytes | dialog | memory) "$figure" ;;
+    *)
+      echo "unknown figure: $figure (small pictures scaling bytes dialog memory)" >&2
+      exit 2
+      ;;
+  esac
+done
+rm -rf "${viewer:?}"/*/ "$work"
