@@ -20,4 +20,7 @@ ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
+echo "== fuzzing (30 s a target; scripts/fuzz.sh 600 for a longer run) =="
+./scripts/fuzz.sh 30
+
 echo "== all tests passed =="

@@ -78,13 +78,16 @@ bool File::OpenForReading(std::string_view windows_path, FileErrorKind* why) {
     SetWhy(why, FileErrorKind::kFileNotFound);
     return false;
   }
-  const int fd = ::open(host->path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. Only a regular file
+  // is a file to Windows: a folder, FIFO, device or socket is refused.
+  const int fd = ::open(host->path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     SetWhy(why, FileErrorKindFromErrno(errno));
     return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
     SetWhy(why, FileErrorKind::kAccessDenied);
     return false;

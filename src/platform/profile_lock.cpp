@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,7 +19,11 @@ namespace {
 int OpenLockFile(const std::string& folder, const std::string& name) {
   const std::string path = folder + "/" + name;
   const int flags = O_CLOEXEC | O_NOFOLLOW;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
+  // A folder without its owner's write bit gets no new file, also from root.
+  struct stat folder_status {};
+  const bool may_create =
+      ::stat(folder.c_str(), &folder_status) == 0 && (folder_status.st_mode & S_IWUSR) != 0;
+  int fd = may_create ? ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0666) : -1;
   if (fd >= 0) {
     NoteEntryCreated(folder, name);
     return fd;

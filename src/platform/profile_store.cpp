@@ -49,7 +49,9 @@ bool HasDirectoryPart(std::string_view name) {
 
 // The whole content of a regular file; empty optional when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& host_path) {
-  Descriptor fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK: a FIFO in the profile's place must not hold the open until a writer
+  // comes; it is refused below as no regular file.
+  Descriptor fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -84,7 +86,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 // `temp` to the file's name.
 int CreateTemporaryFile(const std::string& folder, const std::string& name, std::string& temp) {
   static std::atomic<unsigned> counter{0};
-  const std::string stem = "." + name.substr(0, 200) + ".~" + std::to_string(::getpid()) + "-";
+  std::string stem = ".";
+  stem.append(name, 0, 200).append(".~").append(std::to_string(::getpid())).append("-");
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = stem + std::to_string(counter.fetch_add(1));
     const std::string path = folder + "/" + temp;
@@ -214,6 +217,13 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
   }
   const std::string new_bytes = ProfileWithValue(old_bytes, section, key, value);
   if (exists && new_bytes == old_bytes) return true;
+  // The new content is made beside the old and renamed over it, which needs a folder
+  // that may be written. Root may write any folder, so the owner's write bit is
+  // checked here, as it is for the file.
+  struct stat folder_status {};
+  if (::stat(folder.c_str(), &folder_status) != 0 || (folder_status.st_mode & S_IWUSR) == 0) {
+    return false;
+  }
   return ReplaceFile(folder, name, new_bytes, exists ? &st : nullptr);
 }
 

@@ -138,6 +138,13 @@ std::string_view NewLineFor(std::string_view body) {
   return any_lf ? "\n" : "\r\n";
 }
 
+// The end given to a last line that has none. A CR at its end is text of that line
+// ("x=1\r" has the value "1\r"); a bare LF after it would make it a line end instead,
+// so such a line gets CR LF whatever the file's own line ends.
+std::string_view EndFor(std::string_view body, std::string_view new_line) {
+  return !body.empty() && body.back() == '\r' ? "\r\n" : new_line;
+}
+
 }  // namespace
 
 std::string_view TrimProfileName(std::string_view name) {
@@ -213,13 +220,13 @@ std::string ProfileWithValue(std::string_view profile, std::string_view section,
   if (place.header != nullptr) {
     const Line& after = place.last_key != nullptr ? *place.last_key : *place.header;
     out.append(body.substr(0, after.end));
-    if (after.end == after.content_end) out.append(new_line);  // last line had no end
+    if (after.end == after.content_end) out.append(EndFor(body, new_line));  // last line had no end
     out.append(key).append("=").append(value).append(new_line);
     out.append(body.substr(after.end));
     return out;
   }
   out.append(body);
-  if (!body.empty() && body.back() != '\n') out.append(new_line);
+  if (!body.empty() && body.back() != '\n') out.append(EndFor(body, new_line));
   out.append("[").append(section).append("]").append(new_line);
   out.append(key).append("=").append(value).append(new_line);
   return out;

@@ -301,6 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"a last line without a line end gets one", "[T]\r\nx=1", "S", "k", "v",
                   "[T]\r\nx=1\r\n[S]\r\nk=v\r\n"},
         WriteCase{"... an LF in an LF file", "[T]\nx=1", "S", "k", "v", "[T]\nx=1\n[S]\nk=v\n"},
+        WriteCase{"... CR LF after a lone CR, which stays text of its line", "[T]\nx=1\r", "S", "k",
+                  "v", "[T]\nx=1\r\r\n[S]\nk=v\n"},
         WriteCase{"a file without any line end uses CR LF", "x", "S", "k", "v",
                   "x\r\n[S]\r\nk=v\r\n"},
         WriteCase{"LF-only file gets LF", "[T]\nx=1\n", "S", "k", "v", "[T]\nx=1\n[S]\nk=v\n"},

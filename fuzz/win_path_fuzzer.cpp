@@ -1,0 +1,149 @@
+// Fuzzes the translation of Windows names to host files. A prefix with drives C:, D:
+// and Z: (Z: mapped to a folder of its own, so that no drive holds the whole host)
+// and a few folders and files; the current directory is C:\pkg. For any input:
+// - FullPathName gives a full name ("X:\" and components without ".", ".." or empty
+//   ones) or nothing, and making it full again changes nothing;
+// - ResolveHostFile finds nothing, or a host path below the host folder of the drive
+//   that the full name names, with no "." or ".." on the way: ".." never escapes.
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <clocale>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fuzz_prefix.h"
+#include "platform/drives.h"
+#include "platform/win_path.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, std::string_view input) {
+  std::fprintf(stderr, "win_path_fuzzer: %s (input of %zu bytes)\n", what, input.size());
+  std::abort();
+}
+
+void Touch(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  std::fclose(f);
+}
+
+// Resolved host folders of the mapped drives, by letter (upper case).
+std::string g_drive_root[26];
+
+// "C:\a\b", "C:\", "C:\a\" are full names; "C:\a\\b", "C:\a\..\b", "C:\.\a" are not.
+bool IsFullName(std::string_view name) {
+  if (name.size() < 3 || !std::isalpha(static_cast<unsigned char>(name[0])) || name[1] != ':' ||
+      name[2] != '\\') {
+    return false;
+  }
+  std::string_view rest = name.substr(3);
+  if (rest.empty()) return true;
+  if (rest.back() == '\\') rest.remove_suffix(1);
+  std::size_t start = 0;
+  // Components are split by byte: a trail byte 0x5C in a double-byte code page would
+  // make this check stricter, never looser, and the fuzzer runs in UTF-8 by default.
+  for (;;) {
+    const std::size_t end = rest.find('\\', start);
+    const std::string_view part = rest.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (end == std::string_view::npos) return true;
+    start = end + 1;
+  }
+}
+
+// True when `path` is `root` or below it.
+bool IsBelow(std::string_view path, std::string_view root) {
+  if (!path.starts_with(root)) return false;
+  return path.size() == root.size() || root.back() == '/' || path[root.size()] == '/';
+}
+
+// The real place of a host path: the path itself when it exists, else its folder.
+std::optional<std::string> RealPlace(const std::string& path) {
+  std::error_code error;
+  fs::path place = fs::weakly_canonical(path, error);
+  if (error) return std::nullopt;
+  return place.string();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::setlocale(LC_ALL, "");
+  static fuzz_support::FuzzPrefix prefix;
+  for (const char letter : {'c', 'd', 'z'}) {
+    const std::string folder = prefix.AddDrive(letter);
+    g_drive_root[letter - 'a'] = fs::canonical(folder).string();
+  }
+  const std::string c = prefix.prefix() + "/drive_c";
+  for (const char* folder : {"windows", "Viewer/Sunsets", "Viewer/sunsets2", "pkg/sub", "pkg/MiXeD",
+                             "pkg/mixed", "pkg/a b", "pkg/x. y"}) {
+    fs::create_directories(c + "/" + folder);
+  }
+  for (const char* file :
+       {"windows/glimmora.ini", "Viewer/viewer.exe", "pkg/collectn.ini", "pkg/filelist.txt",
+        "pkg/A.JPG", "pkg/sub/b.jpg", "pkg/\xC3\xA9t\xC3\xA9.jpg"}) {
+    Touch(c + "/" + file);
+  }
+  fs::create_directories(prefix.prefix() + "/drive_d/Data");
+  fs::create_directories(prefix.prefix() + "/drive_z/etc");
+  // A file beside the prefix that no name should reach.
+  Touch(prefix.prefix() + "/outside.txt");
+  fs::current_path(c + "/pkg");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+  const std::optional<std::string> full = platform::FullPathName(input);
+  if (full) {
+    if (!IsFullName(*full)) Fail("FullPathName gave no full name", input);
+    // Made full again, a full name stays as it is, except that a last component that
+    // was a middle one before a ".." ("C:\a..\x\..") now loses its trailing dots
+    // and spaces; after that it is a fixed point.
+    const std::optional<std::string> again = platform::FullPathName(*full);
+    if (!again || !full->starts_with(*again) ||
+        full->find_first_not_of(". ", again->size()) != std::string::npos ||
+        platform::FullPathName(*again) != again) {
+      Fail("FullPathName made full again is not the same name", input);
+    }
+  }
+
+  const std::optional<platform::HostFile> host = platform::ResolveHostFile(input);
+  if (!host) return 0;
+  if (!full) Fail("a host file for a name without a full name", input);
+
+  const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>((*full)[0])));
+  const std::optional<std::string> drive = platform::DriveHostFolder(letter);
+  if (!drive) Fail("a host file on a drive without a host folder", input);
+  if (!IsBelow(host->path, *drive)) Fail("the host path is not below its drive's folder", input);
+  std::string_view rest = std::string_view(host->path).substr(drive->size());
+  while (!rest.empty()) {
+    if (rest.front() != '/') Fail("the host path does not continue with a separator", input);
+    rest.remove_prefix(1);
+    const std::size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    if (part.empty() || part == "." || part == "..") Fail("a dot or empty host component", input);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  }
+  const std::optional<std::string> place = RealPlace(host->path);
+  if (place && !IsBelow(*place, g_drive_root[letter - 'a'])) {
+    Fail("the host path resolves outside its drive", input);
+  }
+  struct stat st {};
+  if (host->exists != (::lstat(host->path.c_str(), &st) == 0)) {
+    Fail("the host file's existence is misreported", input);
+  }
+  return 0;
+}
