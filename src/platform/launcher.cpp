@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/win_path.h"
 
@@ -119,26 +120,30 @@ bool StartProgram(std::string_view windows_path) {
   struct stat info {};
   if (stat(file->path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
 
-  std::string program = file->path;
-  std::string argument0 = file->path;
-  std::optional<std::string> argument1;
+  std::vector<std::string> argv = {file->path};
   if (IsWindowsProgram(file->path)) {
-    if (std::optional<std::string> wine = FindOnPath("wine")) {
-      program = *wine;
-      argument0 = *wine;
-      argument1 = file->path;
-    }
+    if (std::optional<std::string> wine = FindOnPath("wine")) argv = {*wine, file->path};
   }
-  char* argv[] = {argument0.data(), argument1 ? argument1->data() : nullptr, nullptr};
+  return StartDetached(argv);
+}
+
+bool StartDetached(const std::vector<std::string>& argv) {
+  if (argv.empty()) return false;
+  std::vector<std::string> arguments = argv;
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
 
   SpawnSettings settings;
   if (!settings.ok()) return false;
   pid_t pid = 0;
-  // posix_spawn reports a failed exec (no execute bit, not a program) as its result.
-  if (posix_spawn(&pid, program.c_str(), settings.actions(), settings.attributes(), argv,
-                  environ) != 0) {
-    return false;
-  }
+  // posix_spawn(p) reports a failed exec (no execute bit, not a program) as its result.
+  const bool search_path = argv.front().find('/') == std::string::npos;
+  const int result = search_path ? posix_spawnp(&pid, arguments.front().c_str(), settings.actions(),
+                                                settings.attributes(), pointers.data(), environ)
+                                 : posix_spawn(&pid, arguments.front().c_str(), settings.actions(),
+                                               settings.attributes(), pointers.data(), environ);
+  if (result != 0) return false;
   ReapLater(pid);
   return true;
 }
