@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -81,21 +82,55 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// A new, unique file beside the profile: "<folder>/.<name>.~<pid>-<n>", its name cut
-// so that it stays within NAME_MAX. Returns the descriptor (-1 on failure) and sets
-// `temp` to the file's name.
-int CreateTemporaryFile(const std::string& folder, const std::string& name, std::string& temp) {
+// A unique name beside the profile for the new content: "<folder>/.<name>.~<pid>-<n>",
+// cut so that it stays within NAME_MAX. `make` tries to create the name and returns
+// 0, or an errno value; EEXIST moves on to the next name.
+int PickTemporaryName(const std::string& folder, const std::string& name, std::string& temp,
+                      const std::function<int(const std::string& path)>& make) {
   static std::atomic<unsigned> counter{0};
   std::string stem = ".";
   stem.append(name, 0, 200).append(".~").append(std::to_string(::getpid())).append("-");
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = stem + std::to_string(counter.fetch_add(1));
-    const std::string path = folder + "/" + temp;
-    // 0666 less the umask, as for any file the program creates.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    const int error = make(folder + "/" + temp);
+    if (error != EEXIST) return error;
   }
-  return -1;
+  return EEXIST;
+}
+
+// The new content's file, with a name beside the profile. Where the file system
+// allows it, the file is made without a name (O_TMPFILE), written in full and named
+// only then, so that a setup killed while writing leaves no stray file behind.
+// `written` tells whether `fill` has run already. Returns the descriptor, or -1.
+int CreateTemporaryFile(const std::string& folder, const std::string& name, std::string& temp,
+                        const std::function<bool(int fd)>& fill, bool& written) {
+  written = false;
+  // 0666 less the umask, as for any file the program creates.
+  const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (unnamed >= 0) {
+    if (!fill(unnamed)) {
+      ::close(unnamed);
+      return -1;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+    const int error = PickTemporaryName(folder, name, temp, [&](const std::string& path) {
+      return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0
+                 ? 0
+                 : errno;
+    });
+    if (error == 0) {
+      written = true;
+      return unnamed;
+    }
+    ::close(unnamed);
+    // No /proc, or links refused: fall back to a named file from the start.
+  }
+  int fd = -1;
+  const int error = PickTemporaryName(folder, name, temp, [&](const std::string& path) {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return fd >= 0 ? 0 : errno;
+  });
+  return error == 0 ? fd : -1;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -108,24 +143,30 @@ void SyncFolder(const std::string& folder) {
 // leaves the old file whole. `old` is the status of the file being replaced, or null.
 bool ReplaceFile(const std::string& folder, const std::string& name, std::string_view bytes,
                  const struct stat* old) {
+  // Everything that goes into the file before it is renamed: the bytes, the old
+  // file's owner and mode, and a flush to disk.
+  const auto fill = [&](int descriptor) {
+    bool filled = WriteAll(descriptor, bytes);
+    if (filled && old != nullptr) {
+      // Only root may give a file away; anyone else keeps the file as their own,
+      // which is what an ordinary rewrite would do too. The owner goes first: a
+      // change of owner clears the set-user-ID and set-group-ID bits.
+      if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+          ::fchown(descriptor, old->st_uid, old->st_gid) != 0 && errno != EPERM) {
+        filled = false;
+      }
+      filled = filled && ::fchmod(descriptor, old->st_mode & 07777) == 0;
+    }
+    return filled && ::fsync(descriptor) == 0;
+  };
   std::string temp;
-  Descriptor fd(CreateTemporaryFile(folder, name, temp));
+  bool written = false;
+  Descriptor fd(CreateTemporaryFile(folder, name, temp, fill, written));
   if (fd.get() < 0) return false;
   NoteEntryCreated(folder, temp);
   const std::string temp_path = folder + "/" + temp;
 
-  bool ok = WriteAll(fd.get(), bytes);
-  if (ok && old != nullptr) {
-    // Only root may give a file away; anyone else keeps the file as their own,
-    // which is what an ordinary rewrite would do too. The owner goes first: a change
-    // of owner clears the set-user-ID and set-group-ID bits.
-    if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
-        ::fchown(fd.get(), old->st_uid, old->st_gid) != 0 && errno != EPERM) {
-      ok = false;
-    }
-    ok = ok && ::fchmod(fd.get(), old->st_mode & 07777) == 0;
-  }
-  ok = ok && ::fsync(fd.get()) == 0;
+  bool ok = written || fill(fd.get());
   ok = fd.Close() && ok;
   if (ok) {
     std::function<bool(const std::string&)> hook;
