@@ -63,17 +63,20 @@ File::~File() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool File::OpenForReading(std::string_view windows_path, FileErrorKind* why) {
+std::optional<HostFile> File::BeginOpen(std::string_view windows_path, FileErrorKind* why) {
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
   }
   file_name_ = FullPathName(windows_path).value_or(std::string(windows_path));
-  auto host = ResolveHostFile(windows_path);
-  if (!host) {
-    SetWhy(why, FileErrorKind::kBadPath);
-    return false;
-  }
+  std::optional<HostFile> host = ResolveHostFile(windows_path);
+  if (!host) SetWhy(why, FileErrorKind::kBadPath);
+  return host;
+}
+
+bool File::OpenForReading(std::string_view windows_path, FileErrorKind* why) {
+  std::optional<HostFile> host = BeginOpen(windows_path, why);
+  if (!host) return false;
   if (!host->exists) {
     SetWhy(why, FileErrorKind::kFileNotFound);
     return false;
@@ -103,16 +106,8 @@ bool File::OpenForReading(std::string_view windows_path, FileErrorKind* why) {
 }
 
 bool File::CreateForWriting(std::string_view windows_path, FileErrorKind* why) {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  file_name_ = FullPathName(windows_path).value_or(std::string(windows_path));
-  auto host = ResolveHostFile(windows_path);
-  if (!host) {
-    SetWhy(why, FileErrorKind::kBadPath);
-    return false;
-  }
+  std::optional<HostFile> host = BeginOpen(windows_path, why);
+  if (!host) return false;
   // A name taken in any letter case is taken: a new file never replaces one.
   if (host->exists) {
     SetWhy(why, FileErrorKind::kAccessDenied);

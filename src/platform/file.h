@@ -3,10 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/file_error.h"
+#include "platform/win_path.h"
 
 namespace platform {
 
@@ -41,6 +43,10 @@ class File {
   const std::string& file_name() const { return file_name_; }
 
  private:
+  /// Closes a file still open, records the full name and finds the host file; an
+  /// empty optional (with `why` set) when the name names nothing.
+  std::optional<HostFile> BeginOpen(std::string_view windows_path, FileErrorKind* why);
+
   int fd_ = -1;
   std::string file_name_;
 };
