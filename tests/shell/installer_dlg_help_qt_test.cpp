@@ -13,32 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "shell/dialog_test_support.h"
 #include "shell/installer_app.h"
 #include "shell/installer_dlg.h"
 #include "shell/window_icon.h"
 
 namespace {
 
-struct RecordedBox {
-  QString title;
-  QString text;
-  QMessageBox::Icon icon;
-  QMessageBox::StandardButtons buttons;
-  QWidget* parent;
-};
-
-/// The dialog with its boxes recorded instead of shown.
-class RecordingDlg : public CInstallerDlg {
- public:
-  using CInstallerDlg::CInstallerDlg;
-  std::vector<RecordedBox> boxes;
-
- protected:
-  void RunMessageBox(QMessageBox& box) override {
-    boxes.push_back(
-        {box.windowTitle(), box.text(), box.icon(), box.standardButtons(), box.parentWidget()});
-  }
-};
+using dialog_test::RecordedBox;
+using dialog_test::RecordingDlg;
 
 void SendKey(QWidget& target, int key, Qt::KeyboardModifiers modifiers) {
   QKeyEvent press(QEvent::KeyPress, key, modifiers);

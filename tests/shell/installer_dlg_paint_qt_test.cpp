@@ -10,23 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "shell/dialog_test_support.h"
 #include "shell/installer_dlg.h"
 #include "shell/progress_bar.h"
 #include "support/temp_prefix.h"
 
 namespace {
 
-constexpr int kFiles = 40;
+using dialog_test::PaintCounter;
 
-/// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
+constexpr int kFiles = 40;
 
 /// What one call of the procedure changed, and how often the control was painted
 /// before the call returned.

@@ -19,47 +19,18 @@
 
 #include "install/string_table.h"
 #include "platform/file_error.h"
+#include "shell/dialog_test_support.h"
 #include "shell/framework_text.h"
 #include "shell/installer_app.h"
 #include "shell/progress_bar.h"
 
 namespace {
 
+using dialog_test::PaintCounter;
+using dialog_test::RecordedBox;
+using dialog_test::RecordingDlg;
+
 constexpr int kGaveUp = 99;  // what the watchdog ends a dialog with that hangs
-
-struct RecordedBox {
-  QString title;
-  QString text;
-  QMessageBox::Icon icon;
-  QMessageBox::StandardButtons buttons;
-  QWidget* parent;
-  Qt::WindowModality modality;
-  bool waitCursorOn;
-};
-
-/// The dialog with its boxes recorded instead of shown.
-class RecordingDlg : public CInstallerDlg {
- public:
-  using CInstallerDlg::CInstallerDlg;
-  std::vector<RecordedBox> boxes;
-
- protected:
-  void RunMessageBox(QMessageBox& box) override {
-    boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons(),
-                     box.parentWidget(), box.windowModality(),
-                     QApplication::overrideCursor() != nullptr});
-  }
-};
-
-/// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
 
 void PostKey(QWidget& target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, key, modifiers));
