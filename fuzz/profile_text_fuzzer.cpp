@@ -1,11 +1,15 @@
-// Fuzzes the profile reader and writer. The input gives a section, a key, a value and
-// the bytes of a profile; the harness checks that a write can be read back and that it
-// touches nothing but the one line it sets (or the lines it adds).
+// Fuzzes the profile reader and writer. The input gives a section, a key, a value, a
+// second section and key and the bytes of a profile; the harness checks properties
+// that hold whatever the line-end rule's details: a write reads back, leaves what
+// other keys read alone, and changes bytes only within its own line (or adds whole
+// lines with the line end the file's bytes call for).
 //
-// Input layout (FuzzedDataProvider): section, key, value as "random length strings"
+// Input layout (FuzzedDataProvider): section, key, value, other section, other key as
+// "random length strings"
 // (a backslash followed by anything but a backslash ends one; "\\" is a backslash),
 // then the rest of the input is the profile.
 
+#include <algorithm>
 #include <clocale>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +22,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "platform/code_page.h"
 #include "platform/profile_text.h"
 
 namespace {
@@ -54,106 +59,100 @@ std::string_view AsRead(std::string_view value) {
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
+bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
+
+bool HasLineEndByte(std::string_view text) { return text.find_first_of("\r\n") != text.npos; }
+
 // A section and key that a file line can carry unchanged: a header name without ']'
 // or a line end, a key that does not start a comment or a header and holds no '='.
 // Tabs at the ends of a caller's name are the caller's (only spaces are ignored), but
-// the file's blanks are trimmed, so such names cannot be found again.
+// the file's blanks are trimmed, so such names cannot be found again. A value with a
+// CR or an LF would be more than one line.
 bool CanRoundTrip(std::string_view section, std::string_view key, std::string_view value) {
   if (section != TrimBlanks(section) || key != TrimBlanks(key)) return false;
-  if (Contains(section, ']') || Contains(section, '\n')) return false;
-  if (Contains(key, '=') || Contains(key, '\n')) return false;
+  if (Contains(section, ']') || HasLineEndByte(section)) return false;
+  if (Contains(key, '=') || HasLineEndByte(key)) return false;
   if (!key.empty() && (key.front() == ';' || key.front() == '[')) return false;
-  // A value ending in CR would lose it to a following LF; a LF would start a new line.
-  if (Contains(value, '\n') || (!value.empty() && value.back() == '\r')) return false;
-  return true;
+  return !HasLineEndByte(value);
 }
 
-// The lines of a profile body, each with its line end.
-std::vector<std::string_view> Lines(std::string_view body) {
-  std::vector<std::string_view> lines;
-  while (!body.empty()) {
-    const std::size_t lf = body.find('\n');
-    const std::size_t length = lf == std::string_view::npos ? body.size() : lf + 1;
-    lines.push_back(body.substr(0, length));
-    body.remove_prefix(length);
-  }
-  return lines;
+// The line end that new lines must get, told from the bytes alone: with only LFs it
+// is LF, with only CRs it is CR, and otherwise (CR LF throughout, a mixture, or no
+// line end at all) CR LF.
+std::string_view ExpectedNewLine(std::string_view body) {
+  const bool cr = Contains(body, '\r');
+  const bool lf = Contains(body, '\n');
+  if (lf && !cr) return "\n";
+  if (cr && !lf) return "\r";
+  return "\r\n";
 }
 
-std::string_view LineEnd(std::string_view line) {
-  if (line.ends_with("\r\n")) return line.substr(line.size() - 2);
-  if (line.ends_with("\n")) return line.substr(line.size() - 1);
-  return {};
+std::size_t CommonPrefix(std::string_view a, std::string_view b) {
+  std::size_t n = 0;
+  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+  return n;
 }
 
-std::string_view NewLineFor(std::string_view body) {
-  bool any_lf = false;
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    if (body[i] != '\n') continue;
-    if (i > 0 && body[i - 1] == '\r') return "\r\n";
-    any_lf = true;
-  }
-  return any_lf ? "\n" : "\r\n";
+std::size_t CommonSuffix(std::string_view a, std::string_view b, std::size_t limit) {
+  std::size_t n = 0;
+  while (n < limit && a[a.size() - 1 - n] == b[b.size() - 1 - n]) ++n;
+  return n;
 }
 
-// The new text is the old one with one line replaced, or with lines added (the last
-// old line getting a line end first when it had none). Nothing else may differ.
-void CheckOnlyTheKeyLineChanged(std::string_view old_text, std::string_view new_text,
-                                bool key_existed, std::string_view value) {
-  const bool old_mark = old_text.starts_with(kByteOrderMark);
-  Check(old_mark == new_text.starts_with(kByteOrderMark), "byte-order mark changed");
-  if (old_mark) {
-    old_text.remove_prefix(kByteOrderMark.size());
-    new_text.remove_prefix(kByteOrderMark.size());
-  }
-  const std::vector<std::string_view> before = Lines(old_text);
-  const std::vector<std::string_view> after = Lines(new_text);
-  std::size_t prefix = 0;
-  while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) {
-    ++prefix;
-  }
-  std::size_t suffix = 0;
-  while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
-         before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
-    ++suffix;
-  }
-  const std::size_t removed = before.size() - prefix - suffix;
-  const std::size_t added = after.size() - prefix - suffix;
+// A key that existed is rewritten within its own line: the bytes that differ hold no
+// line end on either side, and the new line reads "Key=value".
+void CheckRewrite(std::string_view old_body, std::string_view new_body, std::string_view value) {
+  const std::size_t prefix = CommonPrefix(old_body, new_body);
+  const std::size_t suffix =
+      CommonSuffix(old_body, new_body, std::min(old_body.size(), new_body.size()) - prefix);
+  const std::string_view removed = old_body.substr(prefix, old_body.size() - prefix - suffix);
+  const std::string_view added = new_body.substr(prefix, new_body.size() - prefix - suffix);
+  Check(!HasLineEndByte(removed) && !HasLineEndByte(added),
+        "a key rewrite touched a line end or another line");
+  if (removed.empty() && added.empty()) return;
+  std::size_t begin = prefix;
+  while (begin > 0 && !IsLineEndByte(new_body[begin - 1])) --begin;
+  std::size_t end = prefix;
+  while (end < new_body.size() && !IsLineEndByte(new_body[end])) ++end;
+  const std::string_view line = new_body.substr(begin, end - begin);
+  Check(line.size() > value.size() && line.ends_with(value) &&
+            line[line.size() - value.size() - 1] == '=' &&
+            TrimBlanks(line.substr(0, line.size() - value.size() - 1)) ==
+                line.substr(0, line.size() - value.size() - 1),
+        "a rewritten key line is not Key=value");
+}
 
-  if (key_existed) {
-    // Rewritten in place: at most one line differs, and it keeps its line end.
-    Check(removed == added && removed <= 1, "a key rewrite changed more than its line");
-    if (removed == 1) {
-      const std::string_view old_line = before[prefix];
-      const std::string_view new_line = after[prefix];
-      Check(LineEnd(old_line) == LineEnd(new_line), "a key rewrite changed the line end");
-      const std::string_view content =
-          new_line.substr(0, new_line.size() - LineEnd(new_line).size());
-      Check(content.size() > value.size() && content.ends_with(value) &&
-                content[content.size() - value.size() - 1] == '=',
-            "a rewritten key line is not Key=value");
+// A key that was missing is added as whole new lines at one place, nothing removed:
+// "key=value" (into its section) or "[section]" and "key=value" (at the end), each
+// with the file's line end; a last line without one first gets it.
+void CheckInsertion(std::string_view old_body, std::string_view new_body, std::string_view section,
+                    std::string_view key, std::string_view value) {
+  Check(new_body.size() > old_body.size(), "an insertion added nothing");
+  const std::size_t grown = new_body.size() - old_body.size();
+  const std::size_t prefix = CommonPrefix(old_body, new_body);
+  const std::size_t suffix = CommonSuffix(old_body, new_body, old_body.size());
+  Check(prefix + suffix >= old_body.size(), "an insertion removed or changed bytes");
+  const std::string e(ExpectedNewLine(old_body));
+  const std::string key_line = std::string(key) + "=" + std::string(value) + e;
+  const std::string section_lines = "[" + std::string(section) + "]" + e + key_line;
+  // The same bytes may have been inserted at any place within the common run.
+  for (std::size_t at = old_body.size() - suffix; at <= std::min(prefix, old_body.size()); ++at) {
+    std::string_view inserted = new_body.substr(at, grown);
+    const bool unterminated_end =
+        at == old_body.size() && !old_body.empty() && !IsLineEndByte(old_body.back());
+    if (unterminated_end) {
+      if (!inserted.starts_with(e)) continue;
+      inserted.remove_prefix(e.size());
+    } else if (at > 0 && !IsLineEndByte(old_body[at - 1])) {
+      continue;  // not at the start of a line
     }
-    return;
+    if (at > 0 && at < old_body.size() && old_body[at - 1] == '\r' && old_body[at] == '\n') {
+      continue;  // between the CR and the LF of one line end
+    }
+    if (at < old_body.size() && old_body[at] == '\n' && inserted.ends_with('\r')) continue;
+    if (inserted == key_line || (at == old_body.size() && inserted == section_lines)) return;
   }
-  const std::string_view new_line = NewLineFor(old_text);
-  std::size_t first_added = prefix;
-  if (removed == 1) {
-    // Only the last line, when it had no line end, may change: it gains one.
-    Check(prefix + 1 == before.size() && LineEnd(before[prefix]).empty(),
-          "an insertion changed a line other than an unterminated last one");
-    // A CR ending that line is its text, kept so by a CR LF after it.
-    const std::string_view end = before[prefix].ends_with('\r') ? "\r\n" : new_line;
-    Check(added >= 1 && after[prefix] == std::string(before[prefix]) + std::string(end),
-          "the unterminated last line did not just gain a line end");
-    ++first_added;
-  } else {
-    Check(removed == 0, "an insertion removed lines");
-  }
-  const std::size_t inserted = prefix + added - first_added;
-  Check(inserted == 1 || inserted == 2, "an insertion added neither a key nor a section and key");
-  for (std::size_t i = first_added; i < prefix + added; ++i) {
-    Check(LineEnd(after[i]) == new_line, "an added line has the wrong line end");
-  }
+  Fail("an insertion is not whole new lines with the file's line end");
 }
 
 }  // namespace
@@ -170,6 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string section = input.ConsumeRandomLengthString(64);
   const std::string key = input.ConsumeRandomLengthString(64);
   const std::string value = input.ConsumeRandomLengthString(700);
+  const std::string other_section = input.ConsumeRandomLengthString(64);
+  const std::string other_key = input.ConsumeRandomLengthString(64);
   const std::string profile = input.ConsumeRemainingBytesAsString();
 
   // Reading: the three readers agree with each other.
@@ -177,9 +178,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string read = platform::ReadProfileString(profile, section, key, "dflt  ", 512);
   if (found) {
     Check(read == found->substr(0, 511), "ReadProfileString differs from FindProfileValue");
-    Check(
-        platform::ReadProfileInt(profile, section, key, 77) == platform::ProfileIntFromText(*found),
-        "ReadProfileInt differs from the value's reading");
+    // An empty value reads like a missing one.
+    const int expected = found->empty() ? 77 : platform::ProfileIntFromText(*found);
+    Check(platform::ReadProfileInt(profile, section, key, 77) == expected,
+          "ReadProfileInt differs from the value's reading");
   } else {
     Check(read == "dflt", "a missing key did not give the default without trailing spaces");
     Check(platform::ReadProfileInt(profile, section, key, 77) == 77,
@@ -188,7 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(platform::ReadProfileString(std::nullopt, section, key, "x ", 512) == "x",
         "a missing file did not give the default");
 
-  // Writing: the key reads back as written, and nothing else changed.
+  // Writing: the key reads back as written, no other key reads otherwise, and the
+  // bytes change only where the write's own line is.
   const std::string written = platform::ProfileWithValue(profile, section, key, value);
   const std::string_view trimmed_section = platform::TrimProfileName(section);
   const std::string_view trimmed_key = platform::TrimProfileName(key);
@@ -197,7 +200,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::string> back = platform::FindProfileValue(written, section, key);
   Check(back.has_value(), "a written key is not found");
   Check(*back == AsRead(value), "a written key does not read back as written");
-  CheckOnlyTheKeyLineChanged(profile, written, found.has_value(), value);
+  const bool same_name =
+      platform::ToUpper(trimmed_section) ==
+          platform::ToUpper(platform::TrimProfileName(other_section)) &&
+      platform::ToUpper(trimmed_key) == platform::ToUpper(platform::TrimProfileName(other_key));
+  if (!same_name) {
+    Check(platform::FindProfileValue(profile, other_section, other_key) ==
+              platform::FindProfileValue(written, other_section, other_key),
+          "a write changed what another key reads");
+  }
+
+  std::string_view old_body = profile;
+  std::string_view new_body = written;
+  const bool old_mark = old_body.starts_with(kByteOrderMark);
+  Check(old_mark == new_body.starts_with(kByteOrderMark), "byte-order mark changed");
+  if (old_mark) {
+    old_body.remove_prefix(kByteOrderMark.size());
+    new_body.remove_prefix(kByteOrderMark.size());
+  }
+  if (found) {
+    CheckRewrite(old_body, new_body, value);
+  } else {
+    CheckInsertion(old_body, new_body, trimmed_section, trimmed_key, value);
+  }
   // Writing the same value again changes nothing.
   Check(platform::ProfileWithValue(written, section, key, value) == written,
         "a second identical write changed the profile");

@@ -1,6 +1,7 @@
 #include "platform/profile_text.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/code_page.h"
@@ -50,12 +51,14 @@ std::string_view Unquote(std::string_view value) {
 }
 
 enum class LineKind { kNone, kHeader, kKey };
+enum class LineEnd { kNone, kLf, kCrLf, kCr };
 
 // One line of a profile: its place in the bytes and what it holds.
 struct Line {
   std::size_t begin = 0;        // first byte of the line
-  std::size_t content_end = 0;  // end of the text, before CR LF or LF
+  std::size_t content_end = 0;  // end of the text, before its line end
   std::size_t end = 0;          // after the line end (== content_end for a last line without one)
+  LineEnd line_end = LineEnd::kNone;
   LineKind kind = LineKind::kNone;
   std::string_view name;   // section of a header, key of a key line (trimmed)
   std::string_view value;  // value of a key line (trimmed, not unquoted)
@@ -81,18 +84,32 @@ void Classify(std::string_view text, Line& line) {
   line.value = TrimBlanks(text.substr(equals + 1));
 }
 
+// A line ends at CR LF, at LF, or at a CR that no LF follows:
+//
+//   "a\r\nb"   => "a" (CR LF), "b" (no end)
+//   "a\rb\n"   => "a" (CR), "b" (LF)
+//   "a\r\r\n"  => "a" (CR), "" (CR LF)
 std::vector<Line> SplitLines(std::string_view body) {
   std::vector<Line> lines;
   std::size_t begin = 0;
   while (begin < body.size()) {
     Line line;
     line.begin = begin;
-    const std::size_t lf = body.find('\n', begin);
-    if (lf == std::string_view::npos) {
+    const std::size_t stop = body.find_first_of("\r\n", begin);
+    if (stop == std::string_view::npos) {
       line.content_end = line.end = body.size();
     } else {
-      line.content_end = lf > begin && body[lf - 1] == '\r' ? lf - 1 : lf;
-      line.end = lf + 1;
+      line.content_end = stop;
+      if (body[stop] == '\n') {
+        line.end = stop + 1;
+        line.line_end = LineEnd::kLf;
+      } else if (stop + 1 < body.size() && body[stop + 1] == '\n') {
+        line.end = stop + 2;
+        line.line_end = LineEnd::kCrLf;
+      } else {
+        line.end = stop + 1;
+        line.line_end = LineEnd::kCr;
+      }
     }
     Classify(body.substr(line.begin, line.content_end - line.begin), line);
     lines.push_back(line);
@@ -127,22 +144,23 @@ Place Locate(const std::vector<Line>& lines, std::string_view section, std::stri
   return place;
 }
 
-// CR LF, unless every line end of the file is a bare LF.
-std::string_view NewLineFor(std::string_view body) {
-  bool any_lf = false;
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    if (body[i] != '\n') continue;
-    if (i > 0 && body[i - 1] == '\r') return "\r\n";
-    any_lf = true;
+// The line end that every line of the file already has; CR LF when they differ or
+// when no line has one.
+std::string_view NewLineFor(const std::vector<Line>& lines) {
+  LineEnd common = LineEnd::kNone;
+  for (const Line& line : lines) {
+    if (line.line_end == LineEnd::kNone) continue;
+    if (common != LineEnd::kNone && common != line.line_end) return "\r\n";
+    common = line.line_end;
   }
-  return any_lf ? "\n" : "\r\n";
-}
-
-// The end given to a last line that has none. A CR at its end is text of that line
-// ("x=1\r" has the value "1\r"); a bare LF after it would make it a line end instead,
-// so such a line gets CR LF whatever the file's own line ends.
-std::string_view EndFor(std::string_view body, std::string_view new_line) {
-  return !body.empty() && body.back() == '\r' ? "\r\n" : new_line;
+  switch (common) {
+    case LineEnd::kLf:
+      return "\n";
+    case LineEnd::kCr:
+      return "\r";
+    default:
+      return "\r\n";
+  }
 }
 
 }  // namespace
@@ -178,14 +196,43 @@ std::string ReadProfileString(std::optional<std::string_view> profile, std::stri
 
 int ProfileIntFromText(std::string_view value) {
   std::size_t i = 0;
+  // Everything up to the space counts as a blank here, control characters included.
+  while (i < value.size() && static_cast<unsigned char>(value[i]) <= ' ') ++i;
   bool negative = false;
   if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
     negative = value[i] == '-';
     ++i;
   }
+  std::uint32_t base = 10;
+  if (i + 1 < value.size() && value[i] == '0') {
+    switch (value[i + 1]) {
+      case 'x':
+        base = 16;
+        break;
+      case 'o':
+        base = 8;
+        break;
+      case 'b':
+        base = 2;
+        break;
+      default:
+        break;
+    }
+    if (base != 10) i += 2;
+  }
   std::uint32_t number = 0;  // unsigned: the wrap modulo 2^32 is defined
-  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-    number = number * 10u + static_cast<std::uint32_t>(value[i] - '0');
+  for (; i < value.size(); ++i) {
+    const char c = value[i];
+    std::uint32_t digit = 36;  // no digit of any base
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<std::uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'z') {
+      digit = static_cast<std::uint32_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'Z') {
+      digit = static_cast<std::uint32_t>(c - 'A' + 10);
+    }
+    if (digit >= base) break;
+    number = number * base + digit;
   }
   if (negative) number = 0u - number;
   return static_cast<int>(number);
@@ -195,7 +242,24 @@ int ReadProfileInt(std::optional<std::string_view> profile, std::string_view sec
                    std::string_view key, int default_value) {
   if (!profile) return default_value;
   const std::optional<std::string> value = FindProfileValue(*profile, section, key);
-  return value ? ProfileIntFromText(*value) : default_value;
+  // An empty value reads like a missing one.
+  return value && !value->empty() ? ProfileIntFromText(*value) : default_value;
+}
+
+void ForEachProfileKey(
+    std::string_view profile, std::string_view section,
+    const std::function<void(std::string_view key, std::string_view value)>& visit) {
+  const std::vector<Line> lines = SplitLines(WithoutByteOrderMark(profile));
+  section = TrimProfileName(section);
+  bool inside = false;
+  for (const Line& line : lines) {
+    if (line.kind == LineKind::kHeader) {
+      if (inside) return;  // only the first block counts
+      inside = SameName(line.name, section);
+    } else if (line.kind == LineKind::kKey && inside) {
+      visit(line.name, Unquote(line.value));
+    }
+  }
 }
 
 std::string ProfileWithValue(std::string_view profile, std::string_view section,
@@ -204,8 +268,8 @@ std::string ProfileWithValue(std::string_view profile, std::string_view section,
   const std::string_view mark = profile.substr(0, profile.size() - body.size());
   section = TrimProfileName(section);
   key = TrimProfileName(key);
-  const std::string_view new_line = NewLineFor(body);
   const std::vector<Line> lines = SplitLines(body);
+  const std::string_view new_line = NewLineFor(lines);
   const Place place = Locate(lines, section, key);
 
   std::string out(mark);
@@ -220,13 +284,13 @@ std::string ProfileWithValue(std::string_view profile, std::string_view section,
   if (place.header != nullptr) {
     const Line& after = place.last_key != nullptr ? *place.last_key : *place.header;
     out.append(body.substr(0, after.end));
-    if (after.end == after.content_end) out.append(EndFor(body, new_line));  // last line had no end
+    if (after.line_end == LineEnd::kNone) out.append(new_line);  // the last line had no end
     out.append(key).append("=").append(value).append(new_line);
     out.append(body.substr(after.end));
     return out;
   }
   out.append(body);
-  if (!body.empty() && body.back() != '\n') out.append(EndFor(body, new_line));
+  if (!lines.empty() && lines.back().line_end == LineEnd::kNone) out.append(new_line);
   out.append("[").append(section).append("]").append(new_line);
   out.append(key).append("=").append(value).append(new_line);
   return out;

@@ -2,8 +2,9 @@
 // The text of profile (INI) files: finding a value in a profile's bytes and making the
 // bytes of a profile after a write. Bytes in, bytes out: no file is touched here.
 //
-// A line ends at LF (a CR right before it belongs to the line end). Blanks are space,
-// tab and vertical tab. A UTF-8 byte-order mark at the very start is no part of the
+// A line ends at CR LF, at LF or at a lone CR, so a file with CR-only line ends reads
+// like one with CR LF, and a stray CR inside a CR LF file ends its line there. Blanks
+// are space, tab and vertical tab. A UTF-8 byte-order mark at the very start is no part of the
 // first line and is kept by a write.
 //
 //   [ Paths ] rest     header of section "Paths"; the rest of the line is ignored
@@ -19,6 +20,7 @@
 // first header belong to no section.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,29 +43,47 @@ std::string ReadProfileString(std::optional<std::string_view> profile, std::stri
                               std::string_view key, std::string_view default_value,
                               std::size_t buffer_size);
 
-/// The integer reading of a value: an optional sign and the decimal digits up to the
-/// first non-digit, wrapping modulo 2^32; 0 when there are no digits.
+/// The integer reading of a value, as the viewer's platform reads it: blanks (any
+/// character up to the space) skipped, an optional sign, an optional base prefix in
+/// small letters ("0x" 16, "0o" 8, "0b" 2), then the digits of that base up to the
+/// first character that is not one, wrapping modulo 2^32; 0 when there are none.
 ///
-///   "42"  => 42      "-7x" => -7     "+3" => 3     "x1" => 0
-///   ""    => 0       "4294967297" => 1             "2147483648" => -2147483648
+///   "42"   => 42     "-7x"  => -7     "+3"   => 3      "x1"   => 0
+///   " 5 "  => 5      "- 5"  => 0      "1 2"  => 1      "010"  => 10
+///   "0x10" => 16     "-0x10" => -16   "0X1F" => 0      "0x1g" => 1
+///   "0o17" => 15     "0b101" => 5     "0x"   => 0      "4294967297" => 1
 int ProfileIntFromText(std::string_view value);
 
 /// What an integer read yields: ProfileIntFromText of the value, or `default_value`
-/// when `profile` (empty optional: no file), the section or the key is missing.
+/// when `profile` (empty optional: no file), the section or the key is missing, or
+/// the value is empty ("K=" and "K=\"\"" read as the default).
 int ReadProfileInt(std::optional<std::string_view> profile, std::string_view section,
                    std::string_view key, int default_value);
+
+/// Calls `visit` with each key line of the first block of `section`, in file order:
+/// the key as the file spells it (trimmed) and its value as a read gives it (trimmed,
+/// unquoted, not cut). A key that appears twice is visited twice; a read takes the
+/// first.
+///
+///   "[S]\r\n a = \"1\" \r\nb=2\r\n[T]\r\nc=3" + "s" => ("a", "1"), ("b", "2")
+void ForEachProfileKey(
+    std::string_view profile, std::string_view section,
+    const std::function<void(std::string_view key, std::string_view value)>& visit);
 
 /// The bytes of `profile` after `key` in `section` is set to `value` (written exactly
 /// as given; the section and key without spaces at their ends). An existing key's line
 /// becomes "Key=value" with the file's spelling of the key; a missing key goes on a
 /// new line after the last key line of the section's first block (after the header
 /// when it has none); a missing section is appended at the end. Every other byte stays.
-/// New lines end in LF when every line end of the file is a bare LF, else in CR LF.
+/// A rewritten line keeps its own line end. New lines take the line end that every
+/// line of the file has (CR LF, LF or CR), else CR LF; a last line without a line end
+/// gets that one before anything is added after it.
 ///
 ///   ""                       + [S] k=v  => "[S]\r\nk=v\r\n"
 ///   "[S]\nK=1\n"             + [s] k=2  => "[S]\nK=2\n"
 ///   "[S]\r\na=1\r\n;c\r\n"  + [S] b=2  => "[S]\r\na=1\r\nb=2\r\n;c\r\n"
 ///   "[T]\r\nx=1"             + [S] k=v  => "[T]\r\nx=1\r\n[S]\r\nk=v\r\n"
+///   "[S]\ra=1\r"             + [S] b=2  => "[S]\ra=1\rb=2\r"
 std::string ProfileWithValue(std::string_view profile, std::string_view section,
                              std::string_view key, std::string_view value);
 

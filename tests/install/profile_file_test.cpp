@@ -78,7 +78,7 @@ TEST_F(ProfileFileTest, ReadIntTakesThePlatformsReading) {
   EXPECT_EQ(profile_.ReadInt("Status", "A", 0), 12);
   EXPECT_EQ(profile_.ReadInt("Status", "B", 0), -4);
   EXPECT_EQ(profile_.ReadInt("Status", "C", 9), 0);
-  EXPECT_EQ(profile_.ReadInt("Status", "D", 9), 0);
+  EXPECT_EQ(profile_.ReadInt("Status", "D", 9), 9);  // an empty value reads as missing
   EXPECT_EQ(profile_.ReadInt("Status", "E", 9), 7);
   EXPECT_EQ(profile_.ReadInt("Status", "F", 9), 9);
 }
