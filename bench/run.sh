@@ -6,6 +6,7 @@
 #
 #   bench/run.sh                      every figure (about 10 minutes)
 #   bench/run.sh small bytes          some: small pictures scaling bytes dialog memory
+#                                     registration
 #   BENCH_RUNS=7 bench/run.sh         runs per command (default 5; the median counts)
 #   BENCH_DATA=/var/tmp/gb bench/run.sh   keep the generated data there for later runs
 #
@@ -20,7 +21,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$root/build-release}
 runs=${BENCH_RUNS:-5}
 figures=("$@")
-[ ${#figures[@]} -eq 0 ] && figures=(small pictures scaling bytes dialog memory)
+[ ${#figures[@]} -eq 0 ] && figures=(small pictures scaling bytes dialog memory registration)
 
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -267,14 +268,50 @@ memory() {
   say memory.bytes_per_entry "$per $(judge "$per" 300)"
 }
 
+# registration: a one-file install into a viewer profile that lists 200,000
+# collections, and into one whose CollectionCount is 2147483647 with three entries.
+# The figure is the whole run's work (fixed delays taken off), an upper bound on what
+# the registration takes.
+registration() {
+  local dir i name profile_file=$prefix/drive_c/windows/glimmora.ini
+  dir=$(package one 1 4096)
+  local big=$data/profile_200000.ini huge=$data/profile_huge_count.ini
+  if [ ! -f "$big" ]; then
+    {
+      printf '[Paths]\r\nProgramPath=C:\\Viewer\\viewer.exe\r\n[Status]\r\nCollectionCount=200000\r\n[Collections]\r\n'
+      seq 1 200000 | awk '{ printf "%d=C:\\Viewer\\Collection%d\\pics.aur\r\n", $1, $1 }'
+    } >"$big"
+  fi
+  printf '[Paths]\r\nProgramPath=C:\\Viewer\\viewer.exe\r\n[Status]\r\nCollectionCount=2147483647\r\n[Collections]\r\n1=C:\\A\\pics.aur\r\n2=C:\\B\\pics.aur\r\n3=C:\\C\\pics.aur\r\n' >"$huge"
+  for name in 200000_entries:$big huge_count:$huge; do
+    local -a walls=()
+    for ((i = 0; i < runs; i++)); do
+      rm -rf "${viewer:?}/one"
+      cp "${name#*:}" "$profile_file"
+      cd "$dir"
+      timed env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$prefix" "$setup" >"$work/out.txt" 2>&1
+      cd "$root"
+      if ! grep -q 'pics.aur' <(tail -c 200 "$profile_file") ||
+        [ "$(wc -c <"$profile_file")" -le "$(wc -c <"${name#*:}")" ]; then
+        echo "the registration into ${name%%:*} wrote nothing" >&2
+        exit 1
+      fi
+      walls+=($((wall_us - fixed_delay_us)))
+    done
+    local w
+    w=$(ms "$(median "${walls[@]}")")
+    say "registration.${name%%:*}_ms" "$w $(judge "$w" 500)"
+  done
+}
+
 say bench.runs "$runs (median of each)"
 say bench.data "$data"
 fixed
 for figure in "${figures[@]}"; do
   case $figure in
-    small | pictures | scaling | bytes | dialog | memory) "$figure" ;;
+    small | pictures | scaling | bytes | dialog | memory | registration) "$figure" ;;
     *)
-      echo "unknown figure: $figure (small pictures scaling bytes dialog memory)" >&2
+      echo "unknown figure: $figure (small pictures scaling bytes dialog memory registration)" >&2
       exit 2
       ;;
   esac

@@ -30,21 +30,28 @@ constexpr std::size_t kMaxTransfer = static_cast<std::size_t>(SSIZE_MAX);
 
 }  // namespace
 
-void WriteAll(int fd, const void* buffer, std::size_t count, const std::string& windows_name) {
+int WriteAllBytes(int fd, const void* buffer, std::size_t count) {
   const char* bytes = static_cast<const char*>(buffer);
   while (count > 0) {
     const ssize_t written = ::write(fd, bytes, count < kMaxTransfer ? count : kMaxTransfer);
     if (written < 0) {
-      const int error = errno;
-      if (error == EINTR) continue;
-      const FileErrorKind kind =
-          error == ENOSPC ? FileErrorKind::kDiskFull : FileErrorKindFromErrno(error);
-      throw FileError(kind, windows_name, error);
+      if (errno == EINTR) continue;
+      return errno;
     }
-    if (written == 0) throw FileError(FileErrorKind::kDiskFull, windows_name, ENOSPC);
+    // A write that stores nothing would be tried again for ever; the device is full.
+    if (written == 0) return ENOSPC;
     bytes += written;
     count -= static_cast<std::size_t>(written);
   }
+  return 0;
+}
+
+void WriteAll(int fd, const void* buffer, std::size_t count, const std::string& windows_name) {
+  const int error = WriteAllBytes(fd, buffer, count);
+  if (error == 0) return;
+  const FileErrorKind kind =
+      error == ENOSPC ? FileErrorKind::kDiskFull : FileErrorKindFromErrno(error);
+  throw FileError(kind, windows_name, error);
 }
 
 Sharing CheckSharing(int fd) {

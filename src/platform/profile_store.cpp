@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/code_page.h"
+#include "platform/file_io.h"
 #include "platform/profile_text.h"
 #include "platform/win_path.h"
 
@@ -68,18 +69,6 @@ std::optional<std::string> ReadWholeFile(const std::string& host_path) {
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   return bytes;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 // A unique name beside the profile for the new content: "<folder>/.<name>.~<pid>-<n>",
@@ -146,7 +135,7 @@ bool ReplaceFile(const std::string& folder, const std::string& name, std::string
   // Everything that goes into the file before it is renamed: the bytes, the old
   // file's owner and mode, and a flush to disk.
   const auto fill = [&](int descriptor) {
-    bool filled = WriteAll(descriptor, bytes);
+    bool filled = WriteAllBytes(descriptor, bytes.data(), bytes.size()) == 0;
     if (filled && old != nullptr) {
       // Only root may give a file away; anyone else keeps the file as their own,
       // which is what an ordinary rewrite would do too. The owner goes first: a
@@ -234,30 +223,33 @@ int GetProfileInt(std::string_view section, std::string_view key, int default_va
                         key, default_value);
 }
 
-bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
-                        std::string_view file_name) {
+bool UpdateProfile(std::string_view file_name, const ProfileEdit& edit) {
   const std::optional<std::string> path = ProfileHostPath(file_name);
-  if (!path) return false;
+  // What the edit sees is what a read would see; whether the result may be stored is
+  // decided apart, so that a profile that can be read but not written is still read.
+  std::optional<std::string> old_bytes;
+  struct stat st {};
+  bool exists = false;
+  bool writable = false;
+  if (path) {
+    exists = ::lstat(path->c_str(), &st) == 0;
+    const int lstat_error = errno;
+    old_bytes = ReadWholeFile(*path);
+    // Root may write anything, so the owner's write bit is checked here: a profile
+    // made read-only stays as it is, for every user.
+    writable = exists ? old_bytes && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0
+                      : lstat_error == ENOENT;
+  }
+  const std::optional<std::string> new_bytes =
+      edit(old_bytes ? std::optional<std::string_view>(*old_bytes) : std::nullopt);
+  if (!new_bytes) return true;
+  if (!writable) return false;
+  if (exists && *new_bytes == *old_bytes) return true;
+
   const std::size_t slash = path->rfind('/');
   if (slash == std::string::npos || slash + 1 == path->size()) return false;
   const std::string folder = slash == 0 ? std::string("/") : path->substr(0, slash);
   const std::string name = path->substr(slash + 1);
-
-  struct stat st {};
-  std::string old_bytes;
-  const bool exists = ::lstat(path->c_str(), &st) == 0;
-  if (exists) {
-    // Root may write anything, so the owner's write bit is checked here: a profile
-    // made read-only stays as it is, for every user.
-    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return false;
-    std::optional<std::string> bytes = ReadWholeFile(*path);
-    if (!bytes) return false;
-    old_bytes = std::move(*bytes);
-  } else if (errno != ENOENT) {
-    return false;
-  }
-  const std::string new_bytes = ProfileWithValue(old_bytes, section, key, value);
-  if (exists && new_bytes == old_bytes) return true;
   // The new content is made beside the old and renamed over it, which needs a folder
   // that may be written. Root may write any folder, so the owner's write bit is
   // checked here, as it is for the file.
@@ -265,7 +257,15 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
   if (::stat(folder.c_str(), &folder_status) != 0 || (folder_status.st_mode & S_IWUSR) == 0) {
     return false;
   }
-  return ReplaceFile(folder, name, new_bytes, exists ? &st : nullptr);
+  return ReplaceFile(folder, name, *new_bytes, exists ? &st : nullptr);
+}
+
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        std::string_view file_name) {
+  return UpdateProfile(file_name, [&](std::optional<std::string_view> bytes) {
+    return std::optional<std::string>(
+        ProfileWithValue(bytes.value_or(std::string_view()), section, key, value));
+  });
 }
 
 void SetProfileBeforeReplaceHook(std::function<bool(const std::string& temp_path)> hook) {

@@ -16,8 +16,9 @@ std::string GetProfileString(std::string_view section, std::string_view key,
                              std::string_view default_value, std::size_t buffer_size,
                              std::string_view file_name);
 
-/// The integer reading of the value: optional sign and decimal digits, wrapping
-/// modulo 2^32; 0 when the value has no digits; the default when the key is missing.
+/// The integer reading of the value (ProfileIntFromText: blanks, sign, a "0x", "0o"
+/// or "0b" prefix, digits, wrapping modulo 2^32; 0 when there are no digits); the
+/// default when the file or key is missing or the value is empty.
 int GetProfileInt(std::string_view section, std::string_view key, int default_value,
                   std::string_view file_name);
 
@@ -25,6 +26,17 @@ int GetProfileInt(std::string_view section, std::string_view key, int default_va
 /// other byte; atomic (temporary file and rename). False when it could not store it.
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                         std::string_view file_name);
+
+/// Given the profile's bytes (empty optional: no file, or none that can be read), the
+/// bytes to store, or an empty optional to store nothing.
+using ProfileEdit =
+    std::function<std::optional<std::string>(std::optional<std::string_view> bytes)>;
+
+/// Reads the profile once, hands its bytes to `edit` and stores what `edit` returns in
+/// one atomic replacement, as WriteProfileString does. True when the result is stored
+/// (or `edit` asked for nothing, or nothing changed); false when it could not be (a
+/// read-only profile, a missing folder, no regular file): the old file then stays.
+bool UpdateProfile(std::string_view file_name, const ProfileEdit& edit);
 
 /// The host file that a profile name denotes: a name without a directory part ('\\',
 /// '/' or a drive designator) lies in the Windows directory, any other name is a path

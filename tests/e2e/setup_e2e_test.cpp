@@ -244,6 +244,76 @@ TEST_F(SetupRunTest, StartedOutsideThePackageFindsNoPackage) {
   EXPECT_EQ(run.err, "glimmora-setup: Cannot find [collection.ini] file.\n");
 }
 
+// The viewer's profile read and written as the viewer itself reads it: a lone CR ends
+// a line, and the count is read with its base prefixes. Whatever the viewer lists
+// stays listed.
+const std::string kAlbum = "C:\\Program Files\\Glimmora\\Sunsets\\pics.aur";
+
+struct ProfileRunCase {
+  const char* name;
+  std::string before;
+  std::string after;
+};
+
+void PrintTo(const ProfileRunCase& c, std::ostream* out) { *out << c.name; }
+
+class ViewerProfileRunTest : public SetupRunTest,
+                             public testing::WithParamInterface<ProfileRunCase> {};
+
+TEST_P(ViewerProfileRunTest, FindsTheViewerAndKeepsEveryEntry) {
+  TempPrefix::WriteFile(profile, GetParam().before);
+  const RunResult run = RunSetup();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(TempPrefix::ReadFile(profile), GetParam().after);
+  EXPECT_TRUE(LauncherRan());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEnds, ViewerProfileRunTest,
+    testing::Values(
+        ProfileRunCase{"CrOnly", "[Paths]\rProgramPath=C:\\Program Files\\Glimmora\\glimmora.exe\r",
+                       "[Paths]\rProgramPath=C:\\Program Files\\Glimmora\\glimmora.exe\r"
+                       "[Status]\rCollectionCount=1\r[Collections]\r1=" +
+                           kAlbum + "\r"},
+        ProfileRunCase{"StrayLoneCrs",
+                       kViewerIni + "[Status]\rCollectionCount=2\r\n[Collections]\r\n"
+                                    "1=C:\\A\\pics.aur\r2=C:\\B\\pics.aur\r\n",
+                       kViewerIni +
+                           "[Status]\rCollectionCount=3\r\n[Collections]\r\n"
+                           "1=C:\\A\\pics.aur\r2=C:\\B\\pics.aur\r\n3=" +
+                           kAlbum + "\r\n"},
+        ProfileRunCase{
+            "CrCrLf", kViewerIni + "[Status]\r\nCollectionCount=1\r\r\n[Collections]\r\n1=a\r\n",
+            kViewerIni + "[Status]\r\nCollectionCount=2\r\r\n[Collections]\r\n1=a\r\n2=" + kAlbum +
+                "\r\n"},
+        ProfileRunCase{"ListedBehindALoneCr",
+                       kViewerIni + "[Status]\r\nCollectionCount=2\r\n[Collections]\r\n1=a\r2=" +
+                           kAlbum + "\r\n",
+                       kViewerIni + "[Status]\r\nCollectionCount=2\r\n[Collections]\r\n1=a\r2=" +
+                           kAlbum + "\r\n"}),
+    [](const testing::TestParamInfo<ProfileRunCase>& param) { return param.param.name; });
+
+// The count as the viewer reads it decides the new entry's number: the count read
+// plus one (an empty count reads as 0, the setup's default).
+ProfileRunCase CountCase(const char* name, const std::string& value, int reading) {
+  const std::string next = std::to_string(reading + 1);
+  return ProfileRunCase{name, kViewerIni + "[Status]\r\nCollectionCount=" + value + "\r\n",
+                        kViewerIni + "[Status]\r\nCollectionCount=" + next +
+                            "\r\n[Collections]\r\n" + next + "=" + kAlbum + "\r\n"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ViewerProfileRunTest,
+    testing::Values(CountCase("Hex", "0x10", 16), CountCase("NegativeHex", "-0x10", -16),
+                    CountCase("CapitalX", "0X1F", 0), CountCase("HexUpToANonDigit", "0x1g", 1),
+                    CountCase("Octal", "0o17", 15), CountCase("Binary", "0b101", 5),
+                    CountCase("LeadingZero", "010", 10), CountCase("Quoted", "\"12\"", 12),
+                    CountCase("BlanksInQuotes", "\" 5 \"", 5), CountCase("TwoNumbers", "1 2", 1),
+                    CountCase("BlankAfterSign", "- 5", 0), CountCase("PrefixOnly", "0x", 0),
+                    CountCase("Empty", "", 0), CountCase("TrailingLetters", "12abc", 12)),
+    [](const testing::TestParamInfo<ProfileRunCase>& param) { return param.param.name; });
+
 #if GLIMMORA_HAVE_QT
 TEST_F(SetupRunTest, ADisplayThatCannotBeOpenedFallsBackToTheTerminal) {
   fs::remove(package + "/collectn.ini");

@@ -1,8 +1,8 @@
 // The setup killed (SIGKILL) at random moments while it registers the collection.
-// Each profile write goes to a temporary file that replaces the profile by rename, so
-// the profile on disk is always one whole version: the old one, the one after the
-// first of the two writes (the count raised, the entry not yet there), or the new
-// one. Never a mixture, never empty, never missing.
+// The registration writes the raised count and the new entry together, into a
+// temporary file that replaces the profile by rename, so the profile on disk is always
+// one whole version: the old one or the new one. Never the count raised without its
+// entry, never a mixture, never empty, never missing.
 //
 // Registration follows right after the last file has been copied. A first,
 // undisturbed run measures how long after that moment the profile is replaced the
@@ -164,6 +164,7 @@ TEST(InterruptedRegistrationTest, ProfileIsAlwaysOneWholeVersion) {
       "registration within %lld us of the copy; kills left the old profile %d times, "
       "the count only %d times, the new profile %d times; %d temporary files left\n",
       static_cast<long long>(span.count()), seen[0], seen[1], seen[2], temporary_files);
+  EXPECT_EQ(seen[1], 0) << "the count was raised without its entry";
   RecordProperty("old", seen[0]);
   RecordProperty("count_only", seen[1]);
   RecordProperty("new", seen[2]);

@@ -190,6 +190,106 @@ INSTANTIATE_TEST_SUITE_P(
                 "\r\n2=C:\\Glimmora\\\\Sunsets\\pics.aur\r\n"
                 "3=C:\\GLIMMO~1\\Sunsets\\pics.aur\r\n4=C:/Glimmora/Sunsets/pics.aur\r\n"}));
 
+// Profiles as the viewer's platform reads them: lone CRs end lines, and the count is
+// read with its base prefixes. Nothing the viewer lists is lost or overwritten.
+INSTANTIATE_TEST_SUITE_P(
+    AsTheViewerReads, RegisterCollectionTableTest,
+    testing::Values(
+        RegisterCase{"CR line ends throughout",
+                     "[Paths]\rProgramPath=C:\\V\\v.exe\r",
+                     {{kSunsets, 0}},
+                     "[Paths]\rProgramPath=C:\\V\\v.exe\r[Status]\rCollectionCount=1\r"
+                     "[Collections]\r1=" +
+                         kSunsets + "\r"},
+        RegisterCase{"stray lone CRs in a CR LF file",
+                     "[Paths]\r\nProgramPath=C:\\V\\v.exe\r\n[Status]\rCollectionCount=2\r\n"
+                     "[Collections]\r\n1=C:\\A\\pics.aur\r2=C:\\B\\pics.aur\r\n",
+                     {{kSunsets, 2}, {"c:\\b\\PICS.AUR", -1}},
+                     "[Paths]\r\nProgramPath=C:\\V\\v.exe\r\n[Status]\rCollectionCount=3\r\n"
+                     "[Collections]\r\n1=C:\\A\\pics.aur\r2=C:\\B\\pics.aur\r\n3=" +
+                         kSunsets + "\r\n"},
+        RegisterCase{
+            "the empty line of CR CR LF stays",
+            "[Status]\r\nCollectionCount=1\r\r\n[Collections]\r\n1=a\r\n",
+            {{kSunsets, 1}},
+            "[Status]\r\nCollectionCount=2\r\r\n[Collections]\r\n1=a\r\n2=" + kSunsets + "\r\n"},
+        RegisterCase{
+            "a count in hexadecimal",
+            "[Status]\r\nCollectionCount=0x2\r\n[Collections]\r\n1=a\r\n2=" + kSunsets + "\r\n",
+            {{kSunsets, -1}, {kOcean, 2}},
+            "[Status]\r\nCollectionCount=3\r\n[Collections]\r\n1=a\r\n2=" + kSunsets +
+                "\r\n3=" + kOcean + "\r\n"},
+        RegisterCase{"an empty count reads 0",
+                     "[Status]\r\nCollectionCount=\r\n",
+                     {{kSunsets, 0}},
+                     "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=" + kSunsets + "\r\n"}));
+
+// Only the keys that a read of 1..count would find take part in the check.
+INSTANTIATE_TEST_SUITE_P(
+    EntryKeys, RegisterCollectionTableTest,
+    testing::Values(
+        RegisterCase{"\"01\" is not entry 1",
+                     "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n01=" + kSunsets + "\r\n",
+                     {{kSunsets, 1}},
+                     "[Status]\r\nCollectionCount=2\r\n[Collections]\r\n01=" + kSunsets +
+                         "\r\n2=" + kSunsets + "\r\n"},
+        RegisterCase{"\"+1\" is not entry 1",
+                     "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n+1=" + kSunsets + "\r\n",
+                     {{kSunsets, 1}},
+                     "[Status]\r\nCollectionCount=2\r\n[Collections]\r\n+1=" + kSunsets +
+                         "\r\n2=" + kSunsets + "\r\n"},
+        RegisterCase{
+            "blanks around a key name are no part of it",
+            "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n \t1 = " + kSunsets + "\r\n",
+            {{kSunsets, -1}},
+            "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n \t1 = " + kSunsets + "\r\n"},
+        RegisterCase{
+            "the first of two keys is the entry",
+            "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=a\r\n1=" + kSunsets + "\r\n",
+            {{kSunsets, 1}},
+            "[Status]\r\nCollectionCount=2\r\n[Collections]\r\n1=a\r\n1=" + kSunsets +
+                "\r\n2=" + kSunsets + "\r\n"},
+        RegisterCase{"an entry in the second block of the section is not read",
+                     "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=a\r\n[T]\r\n"
+                     "[Collections]\r\n1=" +
+                         kSunsets + "\r\n",
+                     {{kSunsets, 1}},
+                     "[Status]\r\nCollectionCount=2\r\n[Collections]\r\n1=a\r\n2=" + kSunsets +
+                         "\r\n[T]\r\n[Collections]\r\n1=" + kSunsets + "\r\n"},
+        RegisterCase{"a count wrapped to a huge number looks only at the keys there",
+                     "[Status]\r\nCollectionCount=99999999999\r\n[Collections]\r\n1=a\r\n"
+                     "1215752191=" +
+                         kSunsets + "\r\n",
+                     {{kSunsets, -1}, {kOcean, 1215752191}},
+                     "[Status]\r\nCollectionCount=1215752192\r\n[Collections]\r\n1=a\r\n"
+                     "1215752191=" +
+                         kSunsets + "\r\n1215752192=" + kOcean + "\r\n"},
+        RegisterCase{"an entry above a huge count is not read",
+                     "[Status]\r\nCollectionCount=2147483646\r\n[Collections]\r\n"
+                     "2147483647=" +
+                         kSunsets + "\r\n",
+                     {{kSunsets, 2147483646}},
+                     "[Status]\r\nCollectionCount=2147483647\r\n[Collections]\r\n"
+                     "2147483647=" +
+                         kSunsets + "\r\n"},
+        RegisterCase{"the largest count wraps to an entry numbered -2147483648",
+                     "[Status]\r\nCollectionCount=2147483647\r\n[Collections]\r\n1=a\r\n"
+                     "2=b\r\n3=c\r\n",
+                     {{kSunsets, 2147483647}},
+                     "[Status]\r\nCollectionCount=-2147483648\r\n[Collections]\r\n1=a\r\n"
+                     "2=b\r\n3=c\r\n-2147483648=" +
+                         kSunsets + "\r\n"},
+        RegisterCase{"an empty path: a huge count has missing entries",
+                     "[Status]\r\nCollectionCount=2147483647\r\n[Collections]\r\n1=a\r\n",
+                     {{"", -1}},
+                     "[Status]\r\nCollectionCount=2147483647\r\n[Collections]\r\n1=a\r\n"},
+        RegisterCase{"a NUL ends an entry as a read hands it over",
+                     "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=" + kSunsets +
+                         std::string("\0x", 2) + "\r\n",
+                     {{kSunsets, -1}},
+                     "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=" + kSunsets +
+                         std::string("\0x", 2) + "\r\n"}));
+
 // "é" / "É" in each code page.
 INSTANTIATE_TEST_SUITE_P(
     CodePage, RegisterCollectionTableTest,
