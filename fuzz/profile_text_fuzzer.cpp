@@ -178,10 +178,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string read = platform::ReadProfileString(profile, section, key, "dflt  ", 512);
   if (found) {
     Check(read == found->substr(0, 511), "ReadProfileString differs from FindProfileValue");
-    // An empty value reads like a missing one.
-    const int expected = found->empty() ? 77 : platform::ProfileIntFromText(*found);
-    Check(platform::ReadProfileInt(profile, section, key, 77) == expected,
-          "ReadProfileInt differs from the value's reading");
+    // An empty value reads like a missing one. A long value is read through the
+    // integer read's small buffer: its first 28 or 29 characters count.
+    const int got = platform::ReadProfileInt(profile, section, key, 77);
+    if (found->size() <= 27) {
+      Check(got == (found->empty() ? 77 : platform::ProfileIntFromText(*found)),
+            "ReadProfileInt differs from the value's reading");
+    } else {
+      Check(got == platform::ProfileIntFromText(found->substr(0, 28)) ||
+                got == platform::ProfileIntFromText(found->substr(0, 29)),
+            "ReadProfileInt of a long value differs from its first characters' reading");
+    }
   } else {
     Check(read == "dflt", "a missing key did not give the default without trailing spaces");
     Check(platform::ReadProfileInt(profile, section, key, 77) == 77,

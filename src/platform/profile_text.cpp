@@ -238,12 +238,29 @@ int ProfileIntFromText(std::string_view value) {
   return static_cast<int>(number);
 }
 
+std::string_view IntegerReadText(std::string_view value) {
+  constexpr std::size_t kFits = 29;  // characters of the 30-character buffer
+  const bool quoted = value.size() >= 2 && value.front() == value.back() &&
+                      (value.front() == '"' || value.front() == '\'');
+  if (!quoted) return value.substr(0, kFits);
+  value.remove_prefix(1);
+  // The closing quote is dropped as the last character of what was copied, when the
+  // whole rest fitted in the buffer with its terminator, even if that cut off a digit.
+  const bool fitted = value.size() <= kFits + 1;
+  value = value.substr(0, kFits);
+  if (fitted) value.remove_suffix(1);
+  return value;
+}
+
 int ReadProfileInt(std::optional<std::string_view> profile, std::string_view section,
                    std::string_view key, int default_value) {
   if (!profile) return default_value;
-  const std::optional<std::string> value = FindProfileValue(*profile, section, key);
+  const std::vector<Line> lines = SplitLines(WithoutByteOrderMark(*profile));
+  const Place place = Locate(lines, TrimProfileName(section), TrimProfileName(key));
+  if (place.key == nullptr) return default_value;
+  const std::string_view text = IntegerReadText(place.key->value);
   // An empty value reads like a missing one.
-  return value && !value->empty() ? ProfileIntFromText(*value) : default_value;
+  return text.empty() ? default_value : ProfileIntFromText(text);
 }
 
 void ForEachProfileKey(

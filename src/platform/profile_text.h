@@ -54,9 +54,19 @@ std::string ReadProfileString(std::optional<std::string_view> profile, std::stri
 ///   "0o17" => 15     "0b101" => 5     "0x"   => 0      "4294967297" => 1
 int ProfileIntFromText(std::string_view value);
 
-/// What an integer read yields: ProfileIntFromText of the value, or `default_value`
-/// when `profile` (empty optional: no file), the section or the key is missing, or
-/// the value is empty ("K=" and "K=\"\"" read as the default).
+/// The text that an integer read looks at, given a value as the file holds it
+/// (trimmed, quotes and all): the viewer's platform reads it into a 30-character
+/// buffer, so at most 29 characters; a quoted value loses its opening quote and, when
+/// the rest fitted, the last character copied (normally the closing quote).
+///
+///   "42"               => "42"       (quoted: 42)
+///   "1234...(40 digits)" => its first 29 characters
+///   "\"<29 digits>\""    => the first 28 digits (the rest did not fit with its quote)
+std::string_view IntegerReadText(std::string_view value);
+
+/// What an integer read yields: ProfileIntFromText of IntegerReadText of the value,
+/// or `default_value` when `profile` (empty optional: no file), the section or the
+/// key is missing, or that text is empty ("K=" and "K=\"\"" read as the default).
 int ReadProfileInt(std::optional<std::string_view> profile, std::string_view section,
                    std::string_view key, int default_value);
 
