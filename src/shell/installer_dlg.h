@@ -14,6 +14,7 @@
 #include "install/install_collection.h"
 #include "install/installer_view.h"
 #include "shell/dialog_units.h"
+#include "shell/frame_pacer.h"
 #include "shell/help_command.h"
 
 class QLabel;
@@ -64,6 +65,8 @@ class CInstallerDlg : public QDialog, public InstallerView {
   void OnHelp();
   /// What OnHelp hands the help file to; the desktop's opener unless replaced.
   void SetHelpOpener(HelpOpener opener) { m_helpOpener = std::move(opener); }
+  /// The clock that spaces the paints a frame apart; the steady clock unless replaced.
+  void SetPaintClock(FramePacer::Clock clock) { m_pacer.SetClock(std::move(clock)); }
 
   ProgressBar* m_progress;
   QLabel* m_status;
@@ -90,6 +93,9 @@ class CInstallerDlg : public QDialog, public InstallerView {
   /// Called when a file error or lack of memory escaped the procedure.
   void ReportFrameworkError(QMessageBox::Icon icon, const std::string& text,
                             Qt::WindowModality modality);
+  /// Puts the changed controls on screen in one paint: at once when `finalState` (a
+  /// box or the end follows), otherwise only once the last paint is a frame old.
+  void PaintChanges(bool finalState);
 
   Procedure m_procedure;
   HelpOpener m_helpOpener = OpenWithDesktop;
@@ -100,4 +106,8 @@ class CInstallerDlg : public QDialog, public InstallerView {
   int m_nWaitCursors = 0;
   /// The ending the procedure asked for, carried out once it has returned.
   std::optional<int> m_pendingResult;
+  FramePacer m_pacer;
+  /// Changes not painted yet.
+  bool m_bStatusChanged = false;
+  bool m_bProgressChanged = false;
 };
