@@ -151,16 +151,17 @@ class PacedDlg : public CInstallerDlg {
   ScreenRecorder screen{*this};
   std::chrono::steady_clock::time_point start = clock.now;
   std::chrono::steady_clock::time_point lastPaint = clock.now;
-  int calls = 0;
   int staleAfterAFrame = 0;
+  int progressPaintsInCalls = 0;  ///< not counting the paints of showing the dialog
 
  private:
   void Step(const std::function<void()>& call) {
     clock.now += milliseconds(3);
     const int paints = screen.statusPaints + screen.progressPaints;
+    const int progressPaints = screen.progressPaints;
     call();
-    ++calls;
     if (screen.statusPaints + screen.progressPaints != paints) lastPaint = clock.now;
+    progressPaintsInCalls += screen.progressPaints - progressPaints;
     if (!screen.ShowsLatest() && clock.now - lastPaint >= FramePacer::kFrame) ++staleAfterAFrame;
   }
 };
@@ -172,8 +173,8 @@ TEST_F(PaintedInstallTest, FastChangesAreCoalescedWithoutLeavingAStaleState) {
 
   EXPECT_EQ(dlg.staleAfterAFrame, 0);
   const auto frames = (dlg.clock.now - dlg.start) / FramePacer::kFrame;
-  EXPECT_LE(dlg.screen.progressPaints, frames + 1) << "at most one paint a frame";
-  EXPECT_LT(dlg.screen.progressPaints, kFiles / 2) << "not one paint per file";
+  EXPECT_LE(dlg.progressPaintsInCalls, frames + 1) << "at most one paint a frame";
+  EXPECT_LT(dlg.progressPaintsInCalls, kFiles / 2) << "not one paint per file";
   EXPECT_EQ(dlg.screen.status, "Launching Glimmora!");
   EXPECT_EQ(dlg.screen.progress, kFiles);
 }
