@@ -1,10 +1,10 @@
 #pragma once
-// When the setup dialog puts a change on screen. The procedure reports from inside a
-// blocked event loop, so the dialog paints each change itself; on an X server every
-// paint costs a round trip, which the procedure would pay for every file. Changes that
-// come less than a frame after the last paint are held and painted together by the
-// next call that finds the frame over, or when the dialog must show its final state
-// (a message box, the end).
+// When the setup dialog puts a change of one of its controls on screen. The procedure
+// reports from inside a blocked event loop, so the dialog paints each change itself;
+// on an X server every paint costs a round trip, which the procedure would pay for
+// every file. A change that comes less than a frame after the control's last paint is
+// held, and painted with the next change that finds a frame over, or when the dialog
+// must show its final state (a message box, the end).
 
 #include <chrono>
 #include <functional>

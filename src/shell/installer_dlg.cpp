@@ -225,15 +225,18 @@ void CInstallerDlg::PaintChanges(bool finalState) {
   if (!m_bStatusChanged && !m_bProgressChanged) return;
   // The event loop is blocked: a held change waits for the procedure's next call, or
   // for the box or the end, which paint whatever is held.
-  if (!finalState && !m_pacer.FrameOver()) return;
+  const bool due = finalState || (m_bStatusChanged && m_statusPacer.FrameOver()) ||
+                   (m_bProgressChanged && m_progressPacer.FrameOver());
+  if (!due) return;
   // Both controls are marked, then one synchronous paint of the window paints every
   // marked control: one flush to the screen.
   QWidget* const last = m_bStatusChanged ? static_cast<QWidget*>(m_status) : m_progress;
   if (m_bProgressChanged) m_progress->update();
+  last->repaint();
+  if (m_bStatusChanged) m_statusPacer.Painted();
+  if (m_bProgressChanged) m_progressPacer.Painted();
   m_bStatusChanged = false;
   m_bProgressChanged = false;
-  last->repaint();
-  m_pacer.Painted();
 }
 
 void CInstallerDlg::MessageBox(const std::string& text) {

@@ -66,7 +66,10 @@ class CInstallerDlg : public QDialog, public InstallerView {
   /// What OnHelp hands the help file to; the desktop's opener unless replaced.
   void SetHelpOpener(HelpOpener opener) { m_helpOpener = std::move(opener); }
   /// The clock that spaces the paints a frame apart; the steady clock unless replaced.
-  void SetPaintClock(FramePacer::Clock clock) { m_pacer.SetClock(std::move(clock)); }
+  void SetPaintClock(const FramePacer::Clock& clock) {
+    m_statusPacer.SetClock(clock);
+    m_progressPacer.SetClock(clock);
+  }
 
   ProgressBar* m_progress;
   QLabel* m_status;
@@ -94,7 +97,8 @@ class CInstallerDlg : public QDialog, public InstallerView {
   void ReportFrameworkError(QMessageBox::Icon icon, const std::string& text,
                             Qt::WindowModality modality);
   /// Puts the changed controls on screen in one paint: at once when `finalState` (a
-  /// box or the end follows), otherwise only once the last paint is a frame old.
+  /// box or the end follows), otherwise once a changed control's last paint is a frame
+  /// old.
   void PaintChanges(bool finalState);
 
   Procedure m_procedure;
@@ -106,7 +110,10 @@ class CInstallerDlg : public QDialog, public InstallerView {
   int m_nWaitCursors = 0;
   /// The ending the procedure asked for, carried out once it has returned.
   std::optional<int> m_pendingResult;
-  FramePacer m_pacer;
+  /// Each control is paced on its own: a file's name must not wait through its copy
+  /// because the previous file's step was just painted.
+  FramePacer m_statusPacer;
+  FramePacer m_progressPacer;
   /// Changes not painted yet.
   bool m_bStatusChanged = false;
   bool m_bProgressChanged = false;

@@ -10,10 +10,12 @@
 #include <QEvent>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -133,51 +135,84 @@ TEST_F(PaintedInstallTest, EveryChangeIsPaintedOnceWhenItHappens) {
   EXPECT_EQ(dlg.m_progress->pos(), kFiles);
 }
 
-// The procedure reports every 3 ms, faster than frames: the screen may lag behind the
-// latest state only until the next call a frame after the last paint, the bar is not
-// painted once per file, and the end shows the last state.
+// How fast the procedure reports: the time before each status change (after the last
+// step, the old file removed) and before each step (the copy).
+struct Pace {
+  const char* name;
+  int msBeforeStatus;
+  int msBeforeStep;
+  int longestWaitMs;  ///< the longest the screen may show an older state
+  bool coalesced;     ///< the bar painted less often than once per file
+};
+
+void PrintTo(const Pace& pace, std::ostream* out) { *out << pace.name; }
+
+/// The real dialog on a clock that moves as the pace says, watching how long the
+/// screen shows an older state than the latest.
 class PacedDlg : public CInstallerDlg {
  public:
-  PacedDlg() { SetPaintClock(clock.Reader()); }
+  explicit PacedDlg(const Pace& pace) : m_pace(pace) { SetPaintClock(clock.Reader()); }
 
   void SetStatusText(const std::string& text) override {
-    Step([&] { CInstallerDlg::SetStatusText(text); });
+    Step(m_pace.msBeforeStatus, [&] { CInstallerDlg::SetStatusText(text); });
   }
   void SetProgressPosition(int position) override {
-    Step([&] { CInstallerDlg::SetProgressPosition(position); });
+    Step(m_pace.msBeforeStep, [&] { CInstallerDlg::SetProgressPosition(position); });
   }
 
   ManualClock clock;
   ScreenRecorder screen{*this};
   std::chrono::steady_clock::time_point start = clock.now;
-  std::chrono::steady_clock::time_point lastPaint = clock.now;
-  int staleAfterAFrame = 0;
+  std::chrono::steady_clock::duration longestWait{};
   int progressPaintsInCalls = 0;  ///< not counting the paints of showing the dialog
 
  private:
-  void Step(const std::function<void()>& call) {
-    clock.now += milliseconds(3);
-    const int paints = screen.statusPaints + screen.progressPaints;
+  void Step(int milliseconds_, const std::function<void()>& call) {
+    clock.now += milliseconds(milliseconds_);
+    if (m_olderSince) longestWait = std::max(longestWait, clock.now - *m_olderSince);
     const int progressPaints = screen.progressPaints;
     call();
-    if (screen.statusPaints + screen.progressPaints != paints) lastPaint = clock.now;
     progressPaintsInCalls += screen.progressPaints - progressPaints;
-    if (!screen.ShowsLatest() && clock.now - lastPaint >= FramePacer::kFrame) ++staleAfterAFrame;
+    if (screen.ShowsLatest()) {
+      m_olderSince.reset();
+    } else if (!m_olderSince) {
+      m_olderSince = clock.now;
+    }
   }
+
+  Pace m_pace;
+  std::optional<std::chrono::steady_clock::time_point> m_olderSince;
 };
 
-TEST_F(PaintedInstallTest, FastChangesAreCoalescedWithoutLeavingAStaleState) {
-  PacedDlg dlg;
+class PacedInstallTest : public PaintedInstallTest, public testing::WithParamInterface<Pace> {};
+
+TEST_P(PacedInstallTest, TheScreenNeverLagsLongerThanAFrameAndAStep) {
+  const Pace& pace = GetParam();
+  PacedDlg dlg(pace);
   QTimer::singleShot(20000, &dlg, [&dlg] { dlg.done(99); });  // a watchdog, not a limit
   ASSERT_EQ(dlg.DoModal(), QDialog::Accepted);
 
-  EXPECT_EQ(dlg.staleAfterAFrame, 0);
+  EXPECT_LE(dlg.longestWait, milliseconds(pace.longestWaitMs));
   const auto frames = (dlg.clock.now - dlg.start) / FramePacer::kFrame;
   EXPECT_LE(dlg.progressPaintsInCalls, frames + 1) << "at most one paint a frame";
-  EXPECT_LT(dlg.progressPaintsInCalls, kFiles / 2) << "not one paint per file";
+  if (pace.coalesced) {
+    EXPECT_LT(dlg.progressPaintsInCalls, kFiles / 2) << "not one paint per file";
+  } else {
+    EXPECT_GE(dlg.progressPaintsInCalls, kFiles) << "every step painted";
+  }
   EXPECT_EQ(dlg.screen.status, "Launching Glimmora!");
   EXPECT_EQ(dlg.screen.progress, kFiles);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Paces, PacedInstallTest,
+    testing::Values(
+        // Faster than frames: changes are held, for a frame and one call at most.
+        Pace{"SmallFiles", 3, 3, 16 + 3, true},
+        // Each copy longer than a frame, the next name right after the step: the
+        // name is on screen while its file is copied, not held behind the step.
+        Pace{"LargeFiles", 0, 30, 0, false}),
+    [](const testing::TestParamInfo<Pace>& param) { return param.param.name; });
 
 // One change after another, at the given times since the first: the screen after each.
 struct TimedChange {
@@ -190,7 +225,7 @@ struct TimedChange {
   int progressPaints;
 };
 
-TEST(FramePacingTest, ChangesWithinAFrameAreHeldAndPaintedTogether) {
+TEST(FramePacingTest, ChangesWithinAFrameOfTheirControlAreHeldAndPaintedTogether) {
   const TimedChange changes[] = {
       // Nothing painted yet: at once, with the range set before.
       {0, "a", 0, "a", 0, 1, 1},
@@ -205,6 +240,12 @@ TEST(FramePacingTest, ChangesWithinAFrameAreHeldAndPaintedTogether) {
       {32, nullptr, 5, "c", 5, 0, 1},
       // Long after the last paint: at once.
       {500, "d", 0, "d", 5, 1, 0},
+      // Each control is paced on its own: a name right after a painted step is not
+      // held (it would wait through its file's copy), the next one is.
+      {600, nullptr, 6, "d", 6, 0, 1},
+      {600, "e", 0, "e", 6, 1, 0},
+      {601, "f", 0, "e", 6, 0, 0},
+      {700, nullptr, 7, "f", 7, 1, 1},
   };
   dialog_test::RecordingDlg dlg(nullptr, [](InstallerView&) {});
   ManualClock clock;
