@@ -99,7 +99,8 @@ run_setup() {
   rm -rf "${viewer:?}/$base"
   reset_profile
   local -a envs=(-u DISPLAY -u WAYLAND_DISPLAY)
-  [ "$mode" = dialog ] && envs=(DISPLAY=:bench QT_QPA_PLATFORM=offscreen)
+  [ "$mode" = dialog ] && envs=(-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$x_display")
+  [ "$mode" = offscreen ] && envs=(DISPLAY=:bench QT_QPA_PLATFORM=offscreen)
   cd "$dir"
   if ! timed env "${envs[@]}" WINEPREFIX="$prefix" "$setup" >"$work/out.txt" 2>"$work/err.txt"; then
     echo "glimmora-setup failed in $dir:" >&2
@@ -224,23 +225,34 @@ bytes() {
   say "bytes.setup/cp" "$(ratio "$sw" "$cw") (no target: cp copies in the kernel)"
 }
 
-dialog() {
+dialog() { # on an X server with a window manager, where every paint is a round trip
   local dir i
-  dir=$(package small 20000 4096)
-  local -a dialog_wall=() terminal_wall=()
+  dir=$(package dialog 5000 4096)
+  x_display=$("$root/bench/x_session.sh" $$)
+  local -a dialog_wall=() offscreen_wall=() terminal_wall=()
   for ((i = 0; i < runs; i++)); do
     run_setup "$dir" dialog
+    if grep -q 'running in the terminal' "$work/err.txt"; then
+      echo "no dialog on $x_display:" >&2
+      cat "$work/err.txt" >&2
+      exit 1
+    fi
     dialog_wall+=("$wall_us")
+    run_setup "$dir" offscreen
+    offscreen_wall+=("$wall_us")
     run_setup "$dir"
     terminal_wall+=("$wall_us")
   done
-  local dw tw r
+  local dw ow tw r
   dw=$(median "${dialog_wall[@]}")
+  ow=$(median "${offscreen_wall[@]}")
   tw=$(median "${terminal_wall[@]}")
-  say dialog.dialog_ms "$(ms "$dw")"
+  say dialog.dialog_ms "$(ms "$dw") (5000 x 4 KiB, Xvfb and openbox)"
+  say dialog.offscreen_ms "$(ms "$ow")"
   say dialog.terminal_ms "$(ms "$tw")"
   r=$(ratio "$dw" "$tw")
-  say "dialog.dialog/terminal" "$r $(judge "$r" 2.0)"
+  say "dialog.dialog/terminal" "$r $(judge "$r" 1.3)"
+  say "dialog.offscreen/terminal" "$(ratio "$ow" "$tw") (no target: nothing reaches a screen)"
 }
 
 memory() {

@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev file locales
   time
+  xvfb openbox xdotool
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -123,6 +124,23 @@ bool HaveWaylandPlugin() {
   return false;
 }
 
+/// Why the xcb platform cannot be used, for a DISPLAY value:
+///   ""    =>  "DISPLAY is not set"
+///   ":0"  =>  "cannot open display :0"
+std::string X11Failure(const std::string& display) {
+  return display.empty() ? "DISPLAY is not set" : "cannot open display " + display;
+}
+
+/// Why a Wayland platform cannot be used, for a WAYLAND_DISPLAY value:
+///   ""                      =>  "WAYLAND_DISPLAY is not set"
+///   "wayland-0", no plugin  =>  "Qt has no Wayland platform plugin"
+///   "wayland-0"             =>  "cannot open display wayland-0" (no compositor)
+std::string WaylandFailure(const std::string& display, const DisplayProbes& probes) {
+  if (display.empty()) return "WAYLAND_DISPLAY is not set";
+  if (!probes.haveWaylandPlugin()) return "Qt has no Wayland platform plugin";
+  return "cannot open display " + display;
+}
+
 }  // namespace
 
 FrontEndChoice ChooseFrontEnd(const DisplayEnvironment& environment, const DisplayProbes& probes) {
@@ -139,21 +157,33 @@ FrontEndChoice ChooseFrontEnd(const DisplayEnvironment& environment, const Displ
   const std::vector<std::string> named = PlatformNames(environment.qpaPlatform);
   if (!named.empty()) {
     // Qt tries the named platforms in turn; one that is not a display of ours is
-    // Qt's own business.
+    // Qt's own business. When none opens, the line names what was asked for and why
+    // each failed: the other display was never the question.
+    std::vector<std::string> reasons;
     for (const std::string& name : named) {
-      const bool opens = name == "xcb"             ? x11Opens()
-                         : IsWaylandPlatform(name) ? waylandOpens()
-                                                   : true;
+      const bool isWayland = IsWaylandPlatform(name);
+      const bool opens = name == "xcb" ? x11Opens() : isWayland ? waylandOpens() : true;
       if (opens) {
         choice.useQt = true;
         return choice;
       }
+      const std::string reason = isWayland ? WaylandFailure(wayland, probes) : X11Failure(x11);
+      if (std::find(reasons.begin(), reasons.end(), reason) == reasons.end()) {
+        reasons.push_back(reason);
+      }
     }
-  } else if (x11Opens()) {
+    choice.failure = "QT_QPA_PLATFORM=" + environment.qpaPlatform + ": ";
+    for (std::size_t i = 0; i < reasons.size(); ++i) {
+      choice.failure += (i == 0 ? "" : ", ") + reasons[i];
+    }
+    return choice;
+  }
+  if (x11Opens()) {
     choice.useQt = true;
     choice.qtPlatform = "xcb";
     return choice;
-  } else if (waylandOpens()) {
+  }
+  if (waylandOpens()) {
     choice.useQt = true;
     choice.qtPlatform = "wayland";
     return choice;

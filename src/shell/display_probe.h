@@ -26,8 +26,13 @@ struct FrontEndChoice {
   bool useQt = false;
   /// The Qt platform to ask for ("xcb", "wayland"), or "" to leave it to Qt.
   std::string qtPlatform;
-  /// Why the dialog cannot be shown when a display was named: "cannot open display
-  /// :0". Empty when there is nothing to say.
+  /// Why the dialog cannot be shown when a display was named: what was asked for
+  /// that failed. Empty when there is nothing to say.
+  ///   DISPLAY=:0, nothing opens                    =>  "cannot open display :0"
+  ///   QT_QPA_PLATFORM=wayland, no compositor       =>  "QT_QPA_PLATFORM=wayland: cannot
+  ///                                                     open display wayland-0"
+  ///   QT_QPA_PLATFORM=wayland, only DISPLAY set    =>  "QT_QPA_PLATFORM=wayland:
+  ///                                                     WAYLAND_DISPLAY is not set"
   std::string failure;
 };
 
@@ -35,7 +40,9 @@ struct FrontEndChoice {
 ///   no Qt, or neither DISPLAY nor WAYLAND_DISPLAY     => terminal, nothing said
 ///   QT_QPA_PLATFORM names a platform other than xcb or wayland (offscreen, vnc)
 ///                                                     => Qt, platform left to Qt
-///   QT_QPA_PLATFORM names xcb and/or wayland          => Qt when one of those opens
+///   QT_QPA_PLATFORM names xcb and/or wayland          => Qt when one of those opens,
+///                                                        else terminal, with a failure
+///                                                        naming QT_QPA_PLATFORM
 ///   QT_QPA_PLATFORM unset: DISPLAY opens              => Qt on xcb
 ///                          else WAYLAND_DISPLAY opens => Qt on wayland
 ///   otherwise                                         => terminal, with a failure

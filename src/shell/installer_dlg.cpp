@@ -119,6 +119,7 @@ void CInstallerDlg::timerEvent(QTimerEvent*) {
     ReportFrameworkError(QMessageBox::Warning, kOutOfMemoryText, Qt::ApplicationModal);
     return;
   }
+  PaintChanges(true);
   if (m_pendingResult) {
     done(*m_pendingResult);
   } else {
@@ -173,6 +174,7 @@ void CInstallerDlg::done(int result) {
     killTimer(m_nTimerId);
     m_nTimerId = 0;
   }
+  PaintChanges(true);
   m_state = State::kEnded;
   QDialog::done(result);
 }
@@ -202,17 +204,39 @@ void CInstallerDlg::OnHelp() {
 
 void CInstallerDlg::SetStatusText(const std::string& text) {
   m_status->setText(FromSystemCodePage(text));
-  m_status->repaint();
+  m_bStatusChanged = true;
+  PaintChanges(false);
 }
 
 void CInstallerDlg::SetProgressRange(int maximum) {
+  // Painted with the next step, or before a box or the end.
   m_progress->SetRange(0, maximum);
   m_progress->SetPos(0);
+  m_bProgressChanged = true;
 }
 
 void CInstallerDlg::SetProgressPosition(int position) {
   m_progress->SetPos(position);
-  m_progress->repaint();
+  m_bProgressChanged = true;
+  PaintChanges(false);
+}
+
+void CInstallerDlg::PaintChanges(bool finalState) {
+  if (!m_bStatusChanged && !m_bProgressChanged) return;
+  // The event loop is blocked: a held change waits for the procedure's next call, or
+  // for the box or the end, which paint whatever is held.
+  const bool due = finalState || (m_bStatusChanged && m_statusPacer.FrameOver()) ||
+                   (m_bProgressChanged && m_progressPacer.FrameOver());
+  if (!due) return;
+  // Both controls are marked, then one synchronous paint of the window paints every
+  // marked control: one flush to the screen.
+  QWidget* const last = m_bStatusChanged ? static_cast<QWidget*>(m_status) : m_progress;
+  if (m_bProgressChanged) m_progress->update();
+  last->repaint();
+  if (m_bStatusChanged) m_statusPacer.Painted();
+  if (m_bProgressChanged) m_progressPacer.Painted();
+  m_bStatusChanged = false;
+  m_bProgressChanged = false;
 }
 
 void CInstallerDlg::MessageBox(const std::string& text) {
@@ -236,6 +260,8 @@ void CInstallerDlg::EndWaitCursor() {
 
 void CInstallerDlg::ShowMessageBox(QMessageBox::Icon icon, const std::string& text,
                                    Qt::WindowModality modality) {
+  // The box is read against the state it reports on.
+  PaintChanges(true);
   QMessageBox box(icon, FromSystemCodePage(theApp.GetAppTitle()), FromSystemCodePage(text),
                   QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);

@@ -14,6 +14,7 @@
 #include "install/install_collection.h"
 #include "install/installer_view.h"
 #include "shell/dialog_units.h"
+#include "shell/frame_pacer.h"
 #include "shell/help_command.h"
 
 class QLabel;
@@ -64,6 +65,11 @@ class CInstallerDlg : public QDialog, public InstallerView {
   void OnHelp();
   /// What OnHelp hands the help file to; the desktop's opener unless replaced.
   void SetHelpOpener(HelpOpener opener) { m_helpOpener = std::move(opener); }
+  /// The clock that spaces the paints a frame apart; the steady clock unless replaced.
+  void SetPaintClock(const FramePacer::Clock& clock) {
+    m_statusPacer.SetClock(clock);
+    m_progressPacer.SetClock(clock);
+  }
 
   ProgressBar* m_progress;
   QLabel* m_status;
@@ -90,6 +96,10 @@ class CInstallerDlg : public QDialog, public InstallerView {
   /// Called when a file error or lack of memory escaped the procedure.
   void ReportFrameworkError(QMessageBox::Icon icon, const std::string& text,
                             Qt::WindowModality modality);
+  /// Puts the changed controls on screen in one paint: at once when `finalState` (a
+  /// box or the end follows), otherwise once a changed control's last paint is a frame
+  /// old.
+  void PaintChanges(bool finalState);
 
   Procedure m_procedure;
   HelpOpener m_helpOpener = OpenWithDesktop;
@@ -100,4 +110,11 @@ class CInstallerDlg : public QDialog, public InstallerView {
   int m_nWaitCursors = 0;
   /// The ending the procedure asked for, carried out once it has returned.
   std::optional<int> m_pendingResult;
+  /// Each control is paced on its own: a file's name must not wait through its copy
+  /// because the previous file's step was just painted.
+  FramePacer m_statusPacer;
+  FramePacer m_progressPacer;
+  /// Changes not painted yet.
+  bool m_bStatusChanged = false;
+  bool m_bProgressChanged = false;
 };

@@ -1,5 +1,8 @@
 #include "shell/progress_bar.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <algorithm>
 
@@ -7,14 +10,47 @@
 
 namespace {
 
-const QColor kChunkColor(0, 0, 128);  // the classic highlight blue
 constexpr int kChunkGap = 2;
+
+/// What a screen reader is told of the bar: a read-only value within a range.
+class AccessibleProgressBar : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit AccessibleProgressBar(ProgressBar* bar)
+      : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QVariant currentValue() const override { return Bar()->pos(); }
+  void setCurrentValue(const QVariant&) override {}  // the installation sets it, not the user
+  QVariant maximumValue() const override { return std::max(Bar()->minimum(), Bar()->maximum()); }
+  QVariant minimumValue() const override { return Bar()->minimum(); }
+  QVariant minimumStepSize() const override { return 0; }
+
+ private:
+  const ProgressBar* Bar() const { return static_cast<const ProgressBar*>(object()); }
+};
+
+QAccessibleInterface* MakeAccessibleProgressBar(const QString& className, QObject* object) {
+  if (className == QLatin1String(ProgressBar::staticMetaObject.className()) &&
+      object->isWidgetType()) {
+    return new AccessibleProgressBar(static_cast<ProgressBar*>(object));
+  }
+  return nullptr;
+}
 
 }  // namespace
 
 ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {
   // Every pixel is painted here, so Qt need not paint the parent underneath first.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  static const bool kFactoryInstalled = [] {
+    QAccessible::installFactory(MakeAccessibleProgressBar);
+    return true;
+  }();
+  (void)kFactoryInstalled;
 }
 
 void ProgressBar::SetRange(int minimum, int maximum) {
@@ -24,7 +60,13 @@ void ProgressBar::SetRange(int minimum, int maximum) {
 }
 
 void ProgressBar::SetPos(int position) {
+  const int old = m_nPos;
   m_nPos = std::clamp(position, m_nMinimum, std::max(m_nMinimum, m_nMaximum));
+  // Only a running accessibility bridge pays for the event.
+  if (m_nPos != old && QAccessible::isActive()) {
+    QAccessibleValueChangeEvent event(this, m_nPos);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 int ProgressBar::FilledWidth(int innerWidth) const {
@@ -47,13 +89,16 @@ void ProgressBar::paintEvent(QPaintEvent*) {
   painter.drawLine(outer.bottomLeft(), outer.bottomRight());
   painter.drawLine(outer.topRight(), outer.bottomRight());
 
-  // Chunks two thirds as wide as the bar is high, with a small gap between them.
+  // Chunks two thirds as wide as the bar is high, with a small gap between them, in the
+  // highlight colour of the active group: it is chosen to stand out on the window
+  // colour (also in a dark theme), and the bar keeps it when the dialog loses focus.
+  const QColor chunkColor = colours.color(QPalette::Active, QPalette::Highlight);
   const QRect inner = outer.adjusted(2, 2, -2, -2);
   if (inner.width() <= 0 || inner.height() <= 0) return;
   const int chunk = std::max(1, MulDiv(inner.height(), 2, 3));
   const int filledRight = inner.left() + FilledWidth(inner.width());
   painter.setClipRect(inner);
   for (int x = inner.left(); x < filledRight; x += chunk + kChunkGap) {
-    painter.fillRect(QRect(x, inner.top(), chunk, inner.height()), kChunkColor);
+    painter.fillRect(QRect(x, inner.top(), chunk, inner.height()), chunkColor);
   }
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The setup dialog's progress bar, drawn in the classic chunked look: blue blocks on
-// a sunken frame, no text and no busy animation. The dialog repaints it after every
-// step, so a paint is a few rectangle fills and nothing more.
+// The setup dialog's progress bar, drawn in the classic chunked look: blocks in the
+// palette's highlight colour on a sunken frame, no text and no busy animation. The
+// dialog repaints it as the steps come (up to once a frame), so a paint is a few
+// rectangle fills and nothing more. Screen readers see a progress bar with its value
+// (QAccessibleValueInterface), and are told when the value changes.
 
 #include <QWidget>
 
@@ -13,7 +15,8 @@ class ProgressBar : public QWidget {
 
   /// Sets the range; the position is kept within it. Does not repaint.
   void SetRange(int minimum, int maximum);
-  /// Sets the position, kept within the range. Does not repaint.
+  /// Sets the position, kept within the range. Does not repaint; tells accessibility
+  /// tools when the value changed.
   void SetPos(int position);
 
   int minimum() const { return m_nMinimum; }

@@ -323,6 +323,22 @@ TEST_F(SetupRunTest, ADisplayThatCannotBeOpenedFallsBackToTheTerminal) {
             "glimmora-setup: cannot open display :987; running in the terminal\n"
             "glimmora-setup: Cannot find [collection.ini] file.\n");
 }
+
+TEST_F(SetupRunTest, AQtPlatformThatCannotBeUsedIsNamed) {
+  // Wayland asked for, with no compositor behind the name: the X display is not the
+  // question. Whether Qt has a Wayland plugin here decides the reason given.
+  fs::remove(package + "/collectn.ini");
+  const RunResult run = RunSetup(
+      {"DISPLAY=:987", "WAYLAND_DISPLAY=glimmora-no-compositor", "QT_QPA_PLATFORM=wayland"});
+  EXPECT_EQ(run.status, 1);
+  const std::string first = run.err.substr(0, run.err.find('\n') + 1);
+  EXPECT_EQ(first.rfind("glimmora-setup: QT_QPA_PLATFORM=wayland: ", 0), 0u) << first;
+  EXPECT_TRUE(first.find("glimmora-no-compositor") != std::string::npos ||
+              first.find("no Wayland platform plugin") != std::string::npos)
+      << first;
+  EXPECT_EQ(first.find(":987"), std::string::npos) << first;
+  EXPECT_EQ(run.err.substr(first.size()), "glimmora-setup: Cannot find [collection.ini] file.\n");
+}
 #endif
 
 }  // namespace

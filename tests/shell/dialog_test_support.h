@@ -1,15 +1,21 @@
 #pragma once
-// Test doubles for the setup dialog: boxes recorded instead of shown, and a counter
-// of the paints a widget receives.
+// Test doubles for the setup dialog: boxes recorded instead of shown, a counter of
+// the paints a widget receives, what the controls showed at their last paint, and
+// clocks for the paints' pacing.
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
+#include <chrono>
+#include <memory>
 #include <vector>
 
+#include "shell/frame_pacer.h"
 #include "shell/installer_dlg.h"
+#include "shell/progress_bar.h"
 
 namespace dialog_test {
 
@@ -46,5 +52,61 @@ class PaintCounter : public QObject {
     return false;
   }
 };
+
+/// What the status line and the progress bar show: the values they had at their last
+/// paint. Starts from the values they have when it is attached.
+class ScreenRecorder : public QObject {
+ public:
+  explicit ScreenRecorder(CInstallerDlg& dlg)
+      : m_dlg(dlg), status(dlg.m_status->text()), progress(dlg.m_progress->pos()) {
+    dlg.m_status->installEventFilter(this);
+    dlg.m_progress->installEventFilter(this);
+  }
+  ~ScreenRecorder() override {
+    m_dlg.m_status->removeEventFilter(this);
+    m_dlg.m_progress->removeEventFilter(this);
+  }
+
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    if (object == m_dlg.m_status) {
+      status = m_dlg.m_status->text();
+      ++statusPaints;
+    } else if (object == m_dlg.m_progress) {
+      progress = m_dlg.m_progress->pos();
+      ++progressPaints;
+    }
+    return false;
+  }
+
+  /// True when the screen shows the controls' current values.
+  bool ShowsLatest() const {
+    return status == m_dlg.m_status->text() && progress == m_dlg.m_progress->pos();
+  }
+
+ private:
+  CInstallerDlg& m_dlg;
+
+ public:
+  QString status;
+  int progress;
+  int statusPaints = 0;
+  int progressPaints = 0;
+};
+
+/// A clock that the test sets.
+struct ManualClock {
+  std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+  FramePacer::Clock Reader() {
+    return [this] { return now; };
+  }
+};
+
+/// A clock that moves a frame on at every reading, so that every change comes a frame
+/// after the last paint.
+inline FramePacer::Clock FrameApartClock() {
+  auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+  return [now] { return *now += FramePacer::kFrame; };
+}
 
 }  // namespace dialog_test

@@ -253,6 +253,7 @@ TEST(InstallerDlgTest, ARealMessageBoxIsModalAndEndsWithOk) {
 
 TEST(InstallerDlgTest, StatusAndProgressAreRepaintedAtOnce) {
   RecordingDlg dlg(nullptr, [](InstallerView&) {});
+  dlg.SetPaintClock(dialog_test::FrameApartClock());  // no two changes within a frame
   dlg.show();
   ProcessEventsFor(100);
   PaintCounter statusPaints;
