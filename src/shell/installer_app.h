@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// The application title: the program file's base name without its extension. Only a
 /// full stop in the file's own name begins an extension; '/', '\' and ':' end a folder.
@@ -34,9 +35,12 @@ class CInstallerApp {
   CInstallerApp& operator=(const CInstallerApp&) = delete;
   virtual ~CInstallerApp();
 
-  /// The start of the program: takes the names from the program file, then runs
-  /// InitInstance. Returns the exit status.
-  int Run();
+  /// The start of the program: takes the names from the program file, reads the
+  /// arguments that follow the program name, and prints the help or the version,
+  /// reports a usage error (64), or enters the package folder and runs InitInstance.
+  /// A write error on standard output is reported last and makes a status of 0 a 1.
+  /// Returns the exit status.
+  int Run(const std::vector<std::string>& arguments = {});
 
   /// Chooses the front end, runs the setup dialog modally and returns the exit
   /// status (ExitStatus): OK 0, Cancel 1, a file error or lack of memory 2.
@@ -54,6 +58,8 @@ class CInstallerApp {
   std::string m_strProgramPath;
   std::string m_strAppTitle;
   std::string m_strHelpFilePath;
+  /// Qt's own options from the command line, passed on to QApplication.
+  std::vector<std::string> m_qtArguments;
 };
 
 extern CInstallerApp theApp;
