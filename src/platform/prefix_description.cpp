@@ -1,0 +1,24 @@
+#include "platform/prefix_description.h"
+
+#include <cstdlib>
+
+#include "platform/drives.h"
+
+namespace platform {
+
+std::string DescribePrefix() {
+  std::string folder = PrefixFolder();
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != '\0') {
+    const std::string homeFolder = home;
+    if (folder.size() > homeFolder.size() && folder.starts_with(homeFolder) &&
+        folder[homeFolder.size()] == '/') {
+      folder = "~" + folder.substr(homeFolder.size());
+    }
+  }
+  const char* variable = std::getenv("WINEPREFIX");
+  const bool set = variable != nullptr && *variable != '\0';
+  return folder + (set ? " (WINEPREFIX)" : " (WINEPREFIX is not set)");
+}
+
+}  // namespace platform
