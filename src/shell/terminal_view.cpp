@@ -222,10 +222,13 @@ void TerminalView::DrawLine() {
   const std::string text = ComposeLine(m_strStatus, m_nPosition, m_nMaximum, columns, width);
   std::string line = "\r";
   if (m_look.controls) {
-    // A terminal made narrower has wrapped the line drawn last over several rows:
-    // up to its first row, and clear from there.
+    // A terminal made narrower has wrapped the line drawn last over several rows,
+    // the cursor just after its last character (waiting at the right edge when the
+    // row is full): up to its first row, and clear from there.
     if (m_bLineOpen && m_nDrawnLength >= columns) {
-      line += "\033[" + std::to_string(m_nDrawnLength / columns) + "A\033[J";
+      const int rowsAbove = (m_nDrawnLength - 1) / columns;
+      if (rowsAbove > 0) line += "\033[" + std::to_string(rowsAbove) + "A";
+      line += "\033[J";
     }
     line += text;
     line += "\033[K";
