@@ -65,7 +65,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == "-V" || argument == "--version") {
       line.action = CommandLine::Action::kVersion;
       return line;
-    } else if (IsOneOf(argument, kQtOptionsWithValue)) {
+    } else if (QtOptionTakesValue(argument)) {
       if (i + 1 == arguments.size()) {
         return UsageError("option '" + argument + "' requires an argument");
       }
@@ -80,6 +80,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
   }
   return line;
+}
+
+bool QtOptionTakesValue(std::string_view argument) {
+  return IsOneOf(argument, kQtOptionsWithValue);
 }
 
 std::string HelpText(const std::string& programName) {

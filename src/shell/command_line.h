@@ -4,6 +4,7 @@
 // installation does, only where it runs and whether it runs.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct CommandLine {
@@ -36,6 +37,10 @@ struct CommandLine {
 ///   a b                       => usage error "extra operand 'b'"
 ///   -style (at the end)       => usage error "option '-style' requires an argument"
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+/// True for Qt's own options that take the next argument as their value: "-style",
+/// "-platform", "-display", ...; false for "-reverse", "-style=fusion" and the rest.
+bool QtOptionTakesValue(std::string_view argument);
 
 /// The text of --help for the program called `programName`, ending in a line end.
 std::string HelpText(const std::string& programName);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/code_page.h"
@@ -67,8 +68,10 @@ int RunDialog(const std::string& programPath, const std::string& qtPlatform,
 /// The value of the last `option` among Qt's options, or "" when it is not there.
 std::string QtOptionValue(const std::vector<std::string>& qtArguments, const std::string& option) {
   std::string value;
-  for (std::size_t i = 0; i + 1 < qtArguments.size(); ++i) {
-    if (qtArguments[i] == option) value = qtArguments[++i];
+  for (std::size_t i = 0; i < qtArguments.size(); ++i) {
+    if (!QtOptionTakesValue(qtArguments[i]) || i + 1 == qtArguments.size()) continue;
+    if (qtArguments[i] == option) value = qtArguments[i + 1];
+    ++i;  // the value is no option of its own
   }
   return value;
 }
@@ -84,6 +87,17 @@ std::string HelpFilePathFromProgramPath(std::string_view programPath) {
   const std::size_t nameStart = NameStart(programPath);
   const std::string_view name = programPath.substr(nameStart);
   return std::string(programPath.substr(0, nameStart + StemLength(name))) + ".HLP";
+}
+
+DisplayEnvironment WithQtOptions(DisplayEnvironment environment,
+                                 const std::vector<std::string>& qtArguments) {
+  if (std::string platform = QtOptionValue(qtArguments, "-platform"); !platform.empty()) {
+    environment.qpaPlatform = std::move(platform);
+  }
+  if (std::string display = QtOptionValue(qtArguments, "-display"); !display.empty()) {
+    environment.display = std::move(display);
+  }
+  return environment;
 }
 
 std::string GetProgramFilePath() {
@@ -147,15 +161,8 @@ void CInstallerApp::SetNamesFromProgramFile(const std::string& programPath) {
 }
 
 int CInstallerApp::InitInstance() {
-  // Qt's -platform and -display on the command line say more than the variables do.
-  DisplayEnvironment environment = CurrentDisplayEnvironment();
-  if (const std::string platform = QtOptionValue(m_qtArguments, "-platform"); !platform.empty()) {
-    environment.qpaPlatform = platform;
-  }
-  if (const std::string display = QtOptionValue(m_qtArguments, "-display"); !display.empty()) {
-    environment.display = display;
-  }
-  const FrontEndChoice choice = ChooseFrontEnd(environment, SystemDisplayProbes());
+  const FrontEndChoice choice = ChooseFrontEnd(
+      WithQtOptions(CurrentDisplayEnvironment(), m_qtArguments), SystemDisplayProbes());
 #if GLIMMORA_HAVE_QT
   if (choice.useQt) return RunDialog(m_strProgramPath, choice.qtPlatform, m_qtArguments);
 #endif

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/display_probe.h"
+
 /// The application title: the program file's base name without its extension. Only a
 /// full stop in the file's own name begins an extension; '/', '\' and ':' end a folder.
 ///
@@ -23,6 +25,16 @@ std::string AppTitleFromProgramPath(std::string_view programPath);
 ///   /x.y/setup         =>  /x.y/setup.HLP
 ///   /x/a.b.exe         =>  /x/a.b.HLP
 std::string HelpFilePathFromProgramPath(std::string_view programPath);
+
+/// The display environment as Qt's own options on the command line change it: the
+/// last -platform replaces QT_QPA_PLATFORM, the last -display replaces DISPLAY, so
+/// that the front end is chosen for what Qt will be asked to open.
+///
+///   {}, {"-platform", "offscreen"}           => qpaPlatform "offscreen"
+///   DISPLAY=:0, {"-display", ":1"}           => display ":1"
+///   {}, {"-style", "fusion", "-reverse"}      => unchanged
+DisplayEnvironment WithQtOptions(DisplayEnvironment environment,
+                                 const std::vector<std::string>& qtArguments);
 
 /// The host path of the running program file (/proc/self/exe), "" when unknown.
 std::string GetProgramFilePath();
