@@ -174,22 +174,27 @@ void TerminalView::Changed(std::unique_lock<std::mutex>& lock) {
   const auto interval = std::chrono::milliseconds(m_look.redrawIntervalMs);
   if (m_look.redrawIntervalMs == 0 || !m_bLineOpen || now - m_lastDraw >= interval) {
     DrawLine();
-    return;
+    if (m_look.redrawIntervalMs == 0 || m_drawer.joinable()) return;
+  } else {
+    m_bPending = true;
   }
-  m_bPending = true;
   if (!m_drawer.joinable()) {
+    // The drawer takes no signal: those are the main thread's to act on.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    bool started = true;
     try {
-      // The drawer takes no signal: those are the main thread's to act on.
-      sigset_t all;
-      sigset_t previous;
-      sigfillset(&all);
-      pthread_sigmask(SIG_BLOCK, &all, &previous);
       m_drawer = std::thread(&TerminalView::DrawLater, this);
-      pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     } catch (const std::system_error&) {
+      started = false;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (!started) {
       // No thread to spare: every change is drawn at once instead.
       m_look.redrawIntervalMs = 0;
-      DrawLine();
+      if (m_bPending) DrawLine();
       return;
     }
   }
@@ -198,10 +203,16 @@ void TerminalView::Changed(std::unique_lock<std::mutex>& lock) {
 }
 
 void TerminalView::DrawLater() {
+  // A window made narrower has rewrapped the line already; it is drawn again soon,
+  // not only with the next change.
+  const auto widthCheck = std::chrono::milliseconds(3 * m_look.redrawIntervalMs);
   std::unique_lock<std::mutex> lock(m_lock);
   while (!m_bStopping) {
     if (!m_bPending) {
-      m_wake.wait(lock);
+      if (m_wake.wait_for(lock, widthCheck) == std::cv_status::timeout && m_bLineOpen &&
+          m_look.columns() != m_nDrawnColumns) {
+        DrawLine();
+      }
       continue;
     }
     const Clock::time_point due = m_lastDraw + std::chrono::milliseconds(m_look.redrawIntervalMs);
@@ -216,8 +227,8 @@ void TerminalView::DrawLater() {
 void TerminalView::DrawLine() {
   m_bPending = false;
   m_lastDraw = Clock::now();
-  int columns = m_look.columns();
-  if (columns <= 0) columns = kFallbackColumns;
+  const int reported = m_look.columns();
+  const int columns = reported > 0 ? reported : kFallbackColumns;
   int width = 0;
   const std::string text = ComposeLine(m_strStatus, m_nPosition, m_nMaximum, columns, width);
   std::string line = "\r";
@@ -247,6 +258,7 @@ void TerminalView::DrawLine() {
   std::fflush(m_out);
   m_bLineOpen = true;
   m_nDrawnLength = width;
+  m_nDrawnColumns = reported;
 }
 
 void TerminalView::EndLine() {

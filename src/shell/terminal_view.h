@@ -22,7 +22,8 @@ struct TerminalLook {
   /// shorter line is cleared with blanks.
   bool controls = true;
   /// The least time between two redraws; a change within it is drawn when it ends,
-  /// so the last state is always on screen. 0 draws every change at once.
+  /// so the last state is always on screen, and a change of width is followed within
+  /// a few times this. 0 draws every change at once.
   unsigned redrawIntervalMs = 0;
 };
 
@@ -70,7 +71,9 @@ class TerminalView : public InstallerView {
   /// Draws what is pending and ends a line drawn in place, so that what follows
   /// starts on a line of its own. Called with m_lock held.
   void EndLine();
-  /// The drawing thread: draws a pending change once the interval has passed.
+  /// The drawing thread: draws a pending change once the interval has passed, and
+  /// redraws the line when the terminal's width changes while nothing else does (a
+  /// large file being copied).
   void DrawLater();
   void WriteBox(const std::string& text);
 
@@ -93,8 +96,9 @@ class TerminalView : public InstallerView {
   int m_nMaximum = 0;
   int m_nPosition = 0;
   bool m_bLineOpen = false;
-  /// Width in characters of the line on screen.
+  /// Width in characters of the line on screen, and of the terminal it was drawn on.
   int m_nDrawnLength = 0;
+  int m_nDrawnColumns = 0;
   int m_nResult = -1;
 };
 

@@ -109,17 +109,23 @@ TEST(TerminalResizeTest, ANarrowerWindowMidRunLeavesOneLineOfProgress) {
       std::chrono::seconds(30)))
       << "the long line was never drawn";
   tmux.Run("resize-window -t setup -x 30");
+  // Redrawn for the new width soon, not only when the large file is done.
+  const auto progressRows = [&] {
+    std::vector<std::string> shown;
+    for (const std::string& row : tmux.Screen()) {
+      if (row.find_first_not_of(' ') != std::string::npos && !row.starts_with("before ")) {
+        shown.push_back(row);
+      }
+    }
+    return shown;
+  };
+  EXPECT_TRUE(WaitFor([&] { return progressRows().size() == 1; }, std::chrono::seconds(1)))
+      << testing::PrintToString(progressRows());
   ASSERT_FALSE(fs::exists(done)) << "the copy ended before the window changed: make it larger";
   ASSERT_TRUE(WaitFor([&] { return fs::exists(done); }, std::chrono::seconds(120)));
   EXPECT_EQ(TempPrefix::ReadFile(done), "0\n");
 
-  std::vector<std::string> shown;
-  for (const std::string& row : tmux.Screen()) {
-    if (row.find_first_not_of(' ') != std::string::npos && !row.starts_with("before ")) {
-      shown.push_back(row);
-    }
-  }
-  EXPECT_EQ(shown, std::vector<std::string>{"[########] Launching Glimmora"});
+  EXPECT_EQ(progressRows(), std::vector<std::string>{"[########] Launching Glimmora"});
 }
 
 }  // namespace
