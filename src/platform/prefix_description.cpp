@@ -1,6 +1,7 @@
 #include "platform/prefix_description.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/drives.h"
 
@@ -13,7 +14,9 @@ std::string DescribePrefix() {
     const std::string homeFolder = home;
     if (folder.size() > homeFolder.size() && folder.starts_with(homeFolder) &&
         folder[homeFolder.size()] == '/') {
-      folder = "~" + folder.substr(homeFolder.size());
+      std::string shown = "~";
+      shown.append(folder, homeFolder.size());
+      folder = std::move(shown);
     }
   }
   const char* variable = std::getenv("WINEPREFIX");
