@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 # Redraw with: python3 draw_icon.py
-# Draws the setup's icon as 16-colour pixel art and writes glimmora-setup-16.png and
-# -32.png as indexed PNGs with 4 bits per pixel, the transparent colour first.
+# Draws the setup's icon as 16-colour pixel art and writes glimmora-setup-<n>.png for
+# the sizes desktops use (the window itself takes 16 and 32) as indexed PNGs with 4
+# bits per pixel, the transparent colour first; and the same picture as shapes in
+# glimmora-setup.svg, for desktops that scale.
 import math
 import struct
 import zlib
@@ -67,5 +69,35 @@ def png(img):
             chunk(b'PLTE', palette) +
             (chunk(b'tRNS', b'\0') if '.' in used else b'') +
             chunk(b'IDAT', zlib.compress(rows, 9)) + chunk(b'IEND', b''))
-for n in (32, 16):
+def svg():
+    # The shapes of draw() in its 32-unit grid, without the pixel steps.
+    def rect(x0, y0, x1, y1, ch):
+        return '<rect x="%g" y="%g" width="%g" height="%g" fill="%s"/>' % (
+            x0, y0, x1 - x0, y1 - y0, PAL[ch])
+    def ridge(offset, ch):
+        # The skyline min(h1, h2) of draw(), lowered by `offset`, down to the ground.
+        points = []
+        for i in range(0, 45):
+            x = 5 + i * 0.5
+            top = min(12 + abs(x - 11) * 1.1, 15 + abs(x - 22) * 0.9) + offset
+            points.append('%g,%g' % (x, min(top, 25)))
+        points += ['27,25', '5,25']
+        return '<polygon points="%s" fill="%s"/>' % (' '.join(points), PAL[ch])
+    parts = [
+        rect(1, 3, 31, 29, 'k'), rect(2, 4, 30, 28, 'l'), rect(4, 6, 28, 26, 'g'),
+        rect(5, 7, 27, 25, 'B'), rect(5, 7, 27, 13, 'b'),
+        '<circle cx="21" cy="12" r="3.2" fill="%s"/>' % PAL['y'],
+        ridge(0, 'w'), ridge(1.5, 'G'), ridge(2, 't'),
+        rect(5, 23, 27, 25, 'L'),
+        rect(24, 3.5, 30, 4.5, 'c'), rect(26.5, 1, 27.5, 7, 'c'), rect(26.5, 3.5, 27.5, 4.5, 'w'),
+    ]
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">\n'
+            '  <clipPath id="picture"><rect x="5" y="7" width="22" height="18"/></clipPath>\n' +
+            '\n'.join('  ' + part for part in parts[:4]) + '\n'
+            '  <g clip-path="url(#picture)">\n' +
+            '\n'.join('    ' + part for part in parts[4:10]) + '\n  </g>\n' +
+            '\n'.join('  ' + part for part in parts[10:]) + '\n</svg>\n')
+for n in (16, 24, 32, 48, 64, 128, 256):
     open('glimmora-setup-%d.png' % n, 'wb').write(png(draw(n)))
+open('glimmora-setup.svg', 'w').write(svg())

@@ -10,6 +10,7 @@
 #include "platform/current_directory.h"
 #include "platform/file_error.h"
 #include "platform/file_info.h"
+#include "platform/interrupts.h"
 #include "platform/volume.h"
 
 CFileSystem::CFileSystem() : m_nBufferSize(1024) {}
@@ -124,6 +125,14 @@ BOOL CFileSystem::CopyFile(const std::string& src, const std::string& dst,
     destination.Write(buffer.get(), count);
     // A source that grew has been copied up to where this read ended.
     remaining -= std::min<std::uint64_t>(count, remaining);
+    // Ctrl-C and the like stop the copy between two buffers: a part of a file is
+    // worth nothing, and the setup is run again to finish.
+    if (platform::CaughtInterrupt() != 0) {
+      CloseFile(&source);
+      CloseFile(&destination);
+      RemoveFile(dst);
+      return 0;
+    }
   }
 
   CloseFile(&source);

@@ -45,7 +45,8 @@ class CFileSystem {
   /// Copies `src` to the new file `dst` through one buffer of `bufferSize` (> 0)
   /// bytes, allocated first (std::bad_alloc before anything is opened).
   /// 0 with nothing written when `dst` exists (even as `src` itself), `src` cannot be
-  /// opened (missing, or held open elsewhere) or `dst` cannot be created; 1 after the
+  /// opened (missing, or held open elsewhere) or `dst` cannot be created, and 0 with
+  /// `dst` removed when an InterruptCatcher caught a signal during the copy; 1 after the
   /// whole source was copied. A failure to measure, read or write raises
   /// platform::FileError and leaves the partial `dst`; so does a source that ends
   /// before its measured length (kEndOfFile, naming the source).

@@ -10,13 +10,18 @@
 #include "install/register_collection.h"
 #include "install/string_table.h"
 #include "platform/code_page.h"
+#include "platform/interrupts.h"
 #include "platform/launcher.h"
 #include "platform/list_file_reader.h"
+#include "platform/prefix_description.h"
 
 namespace {
 
 constexpr std::uint32_t kCopyBufferSize = 10240;
 constexpr unsigned kLaunchPauseMs = 400;
+// Where the viewer's profile is looked for: a bare name means the Windows directory.
+constexpr const char* kViewerProfileName = "glimmora.ini";
+constexpr const char* kViewerProfilePath = "C:\\windows\\glimmora.ini";
 
 // Keeps the wait cursor on for as long as the procedure runs, also while a file
 // error or lack of memory leaves it.
@@ -47,6 +52,22 @@ void FailWithText(InstallerView& view, const std::string& text) {
 bool IsDotComponent(std::string_view component) {
   return !component.empty() && component.front() == '.' &&
          component.find_first_not_of(". ") == std::string_view::npos;
+}
+
+// The viewer is not there: the box, and for the terminal where it was looked for.
+void FailViewerNotFound(InstallerView& view, const std::string& note) {
+  view.WriteNote(note + " in the prefix " + platform::DescribePrefix());
+  FailWithId(view, IDS_VIEWER_NOT_INSTALLED);
+}
+
+// A signal caught during the copy ends the run here: the file being written is gone
+// already, nothing is registered, and the line says how far it came.
+void StopIfInterrupted(InstallerView& view, int copied, int count) {
+  const int signal = platform::CaughtInterrupt();
+  if (signal == 0) return;
+  view.WriteNote("interrupted after " + std::to_string(copied) + " of " + std::to_string(count) +
+                 " files; run the setup again to finish");
+  platform::EndBySignal(signal);
 }
 
 // True when `path` stays inside the folder it is taken against: not absolute, no
@@ -113,26 +134,39 @@ bool PassFreeSpaceTest(InstallerView& view) {
 }
 
 // Copies the first `count` entries under their lower-case names. False when a copy
-// was refused (already reported).
+// was refused (already reported). Ctrl-C, SIGTERM or SIGHUP stops it between two
+// buffers: the file being written is removed and the program ends by that signal.
 bool RunCopyPass(InstallerView& view, int count) {
   view.SetProgressRange(count);
   const std::string packageDir = g_fileSystem.GetFullDirectory("");
-  for (int j = 0; j < count; ++j) {
-    const std::string& entry = g_fileList[static_cast<std::size_t>(j)];
-    std::string destination = g_targetDir + entry;
-    const std::string name = platform::ToLower(entry);
-    const std::string source = packageDir + "\\" + name;
-    view.SetStatusText(name);
-    // A file left by an earlier installation is replaced.
-    g_fileSystem.RemoveFile(destination);
-    destination = platform::ToLower(destination);
-    if (!g_fileSystem.CopyFile(source, destination, kCopyBufferSize)) {
-      FailWithText(view, FormatString(IDS_CANNOT_COPY, {source, destination}));
-      return false;
+  std::string failedSource;
+  std::string failedDestination;
+  {
+    // Only the copy itself: a message box waits for the user with the usual handling.
+    const platform::InterruptCatcher catcher;
+    for (int j = 0; j < count; ++j) {
+      StopIfInterrupted(view, j, count);
+      const std::string& entry = g_fileList[static_cast<std::size_t>(j)];
+      std::string destination = g_targetDir + entry;
+      const std::string name = platform::ToLower(entry);
+      const std::string source = packageDir + "\\" + name;
+      view.SetStatusText(name);
+      // A file left by an earlier installation is replaced.
+      g_fileSystem.RemoveFile(destination);
+      destination = platform::ToLower(destination);
+      if (!g_fileSystem.CopyFile(source, destination, kCopyBufferSize)) {
+        StopIfInterrupted(view, j, count);
+        failedSource = source;
+        failedDestination = destination;
+        break;
+      }
+      view.SetProgressPosition(j + 1);
     }
-    view.SetProgressPosition(j + 1);
+    if (failedSource.empty()) StopIfInterrupted(view, count, count);
   }
-  return true;
+  if (failedSource.empty()) return true;
+  FailWithText(view, FormatString(IDS_CANNOT_COPY, {failedSource, failedDestination}));
+  return false;
 }
 
 }  // namespace
@@ -146,13 +180,19 @@ void InstallCollection(InstallerView& view) {
 
   // A bare name would be looked up in the Windows directory, not in the package.
   g_collectionProfile.SetFileName(g_fileSystem.GetFullDirectory("") + "\\collectn.ini");
-  g_viewerProfile.SetFileName("glimmora.ini");
+  g_viewerProfile.SetFileName(kViewerProfileName);
 
   g_viewerDir =
       g_fileSystem.GetDirectoryPart(g_viewerProfile.ReadString("Paths", "ProgramPath", ""), 1);
-  if (g_viewerDir.empty()) return FailWithId(view, IDS_VIEWER_NOT_INSTALLED);
+  if (g_viewerDir.empty()) {
+    return FailViewerNotFound(view, g_fileSystem.FileExists(kViewerProfilePath)
+                                        ? std::string("found no ProgramPath with a folder in "
+                                                      "[Paths] of ") +
+                                              kViewerProfilePath
+                                        : std::string("looked for ") + kViewerProfilePath);
+  }
   const std::string launcher = g_viewerDir + "sglmexec.exe";
-  if (!g_fileSystem.FileExists(launcher)) return FailWithId(view, IDS_VIEWER_NOT_INSTALLED);
+  if (!g_fileSystem.FileExists(launcher)) return FailViewerNotFound(view, "looked for " + launcher);
 
   // The collection goes below the viewer's folder and nowhere else.
   const std::string baseDir = g_collectionProfile.ReadString("General", "BaseDir", "");
@@ -174,11 +214,18 @@ void InstallCollection(InstallerView& view) {
 
   if (!RunCopyPass(view, count)) return;
 
-  // A collection registered already is installed all the same.
-  RegisterCollection(g_targetDir + "pics.aur");
+  {
+    // A signal waits until the profile is whole again, and then ends the setup.
+    const platform::InterruptCatcher holdSignals;
+    // A collection registered already is installed all the same.
+    RegisterCollection(g_targetDir + "pics.aur");
+  }
   view.SetStatusText(LoadString(IDS_LAUNCHING));
-  // A launcher that does not start is not reported: the files are in place.
-  platform::StartProgram(launcher);
+  // A launcher that does not start gets no box and changes no status (the files are
+  // in place), only a line for the user at the terminal.
+  if (std::string reason; !platform::StartProgram(launcher, &reason)) {
+    view.WriteNote("cannot start " + launcher + ": " + reason);
+  }
   platform::SleepMilliseconds(kLaunchPauseMs);
   view.OnOK();
 }

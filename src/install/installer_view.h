@@ -24,4 +24,8 @@ class InstallerView {
   /// End the dialog with OK or Cancel once the procedure has returned.
   virtual void OnOK() = 0;
   virtual void OnCancel() = 0;
+  /// One line for standard error beside the message boxes, for the user at the
+  /// terminal: where the viewer was looked for, why the copy stopped. Written as
+  /// "<program>: <text>"; a front end that draws on the terminal ends its line first.
+  virtual void WriteNote(const std::string& text);
 };

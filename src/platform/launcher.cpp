@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -58,7 +59,9 @@ std::optional<std::string> FindOnPath(const std::string& program) {
 }
 
 // The spawn settings: a new session (so the program outlives the setup and its
-// terminal), stdin from /dev/null, signals as a fresh program expects them, and
+// terminal), the standard descriptors on /dev/null (an inherited pipe would keep
+// `glimmora-setup | cat` waiting until the viewer ends, and Wine's first-run chatter
+// would land in the user's terminal after the prompt), signals as a fresh program expects them, and
 // none of our descriptors beyond the standard three (an open list file would
 // otherwise stay open in the launcher).
 class SpawnSettings {
@@ -66,7 +69,10 @@ class SpawnSettings {
   SpawnSettings() {
     posix_spawn_file_actions_init(&actions_);
     posix_spawnattr_init(&attributes_);
-    ok_ = posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0;
+    ok_ =
+        posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0 &&
+        posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
+        posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0;
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     ok_ = ok_ && posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1) == 0;
 #endif
@@ -114,28 +120,43 @@ void ReapLater(pid_t pid) {
 
 }  // namespace
 
-bool StartProgram(std::string_view windows_path) {
+bool StartProgram(std::string_view windows_path, std::string* reason) {
+  const auto fail = [reason](const char* why) {
+    if (reason != nullptr) *reason = why;
+    return false;
+  };
   const std::optional<HostFile> file = ResolveHostFile(windows_path);
-  if (!file || !file->exists) return false;
+  if (!file || !file->exists) return fail("no such file");
   struct stat info {};
-  if (stat(file->path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (stat(file->path.c_str(), &info) != 0) return fail("no such file");
+  if (!S_ISREG(info.st_mode)) return fail("not a regular file");
 
   std::vector<std::string> argv = {file->path};
-  if (IsWindowsProgram(file->path)) {
+  const bool windowsProgram = IsWindowsProgram(file->path);
+  if (windowsProgram) {
     if (std::optional<std::string> wine = FindOnPath("wine")) argv = {*wine, file->path};
   }
-  return StartDetached(argv);
+  if (StartDetached(argv, reason)) return true;
+  // Started as it is, a Windows program fails for want of wine, not of its own.
+  if (windowsProgram && argv.size() == 1) {
+    return fail("a Windows program needs wine, and there is no wine on PATH");
+  }
+  return false;
 }
 
-bool StartDetached(const std::vector<std::string>& argv) {
-  if (argv.empty()) return false;
+bool StartDetached(const std::vector<std::string>& argv, std::string* reason) {
+  const auto fail = [reason](int error) {
+    if (reason != nullptr) *reason = std::strerror(error);
+    return false;
+  };
+  if (argv.empty()) return fail(EINVAL);
   std::vector<std::string> arguments = argv;
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
 
   SpawnSettings settings;
-  if (!settings.ok()) return false;
+  if (!settings.ok()) return fail(ENOMEM);
   pid_t pid = 0;
   // posix_spawn(p) reports a failed exec (no execute bit, not a program) as its result.
   const bool search_path = argv.front().find('/') == std::string::npos;
@@ -143,7 +164,7 @@ bool StartDetached(const std::vector<std::string>& argv) {
                                                 settings.attributes(), pointers.data(), environ)
                                  : posix_spawn(&pid, arguments.front().c_str(), settings.actions(),
                                                settings.attributes(), pointers.data(), environ);
-  if (result != 0) return false;
+  if (result != 0) return fail(result);
   ReapLater(pid);
   return true;
 }

@@ -8,17 +8,27 @@
 namespace platform {
 
 /// Starts the program that the Windows path names, with no arguments, in a new
-/// session, standard input from /dev/null, without waiting for it. A file that
-/// begins with "MZ" is started as `wine <host path>` when wine is on PATH.
-/// False when it could not be started (no such file, not a regular file, no execute
-/// bit, not a format the host can run). The exit status is collected in the
-/// background, so no zombie is left while the setup runs on.
-bool StartProgram(std::string_view windows_path);
+/// session, standard input, output and error on /dev/null (as a program started
+/// from a window has no console), without waiting for it. A file that begins with
+/// "MZ" is started as `wine <host path>` when wine is on PATH.
+/// False when it could not be started, with the reason in `reason` when given:
+///
+///   no such file                             => "no such file"
+///   a folder, a FIFO                         => "not a regular file"
+///   "MZ" file, no wine on PATH, no other way => "a Windows program needs wine, and
+///                                                there is no wine on PATH"
+///   no execute bit, not a host format        => "Permission denied", "Exec format
+///                                                error" (the system's own words)
+///
+/// The exit status is collected in the background, so no zombie is left while the
+/// setup runs on.
+bool StartProgram(std::string_view windows_path, std::string* reason = nullptr);
 
 /// Starts argv[0] (looked up on PATH when it has no '/') with the given arguments, in
-/// the same way: a new session, standard input from /dev/null, only the standard
-/// descriptors, not waited for. False when it could not be started.
-bool StartDetached(const std::vector<std::string>& argv);
+/// the same way: a new session, the standard descriptors on /dev/null and no other,
+/// not waited for. False when it could not be started, with the system's reason in
+/// `reason` when given.
+bool StartDetached(const std::vector<std::string>& argv, std::string* reason = nullptr);
 
 /// Sleeps for the given number of milliseconds.
 void SleepMilliseconds(unsigned milliseconds);

@@ -2,10 +2,15 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/standard_output.h"
+#include "shell/command_line.h"
 #include "shell/display_probe.h"
 #include "shell/exit_status.h"
 #include "shell/terminal_view.h"
@@ -36,14 +41,17 @@ std::size_t StemLength(std::string_view name) {
 }
 
 #if GLIMMORA_HAVE_QT
-int RunDialog(const std::string& programPath, const std::string& qtPlatform) {
-  // Qt is given the program's own path and, when the probe chose one, the platform
-  // whose display it opened; the program's command line is not passed on.
+int RunDialog(const std::string& programPath, const std::string& qtPlatform,
+              const std::vector<std::string>& qtArguments) {
+  // Qt is given the program's own path, the platform whose display the probe opened
+  // when it chose one, and Qt's own options from the command line (a -platform of
+  // the user's comes later and so wins; the probe has tried that one already).
   std::vector<std::string> arguments = {programPath.empty() ? "glimmora-setup" : programPath};
   if (!qtPlatform.empty()) {
     arguments.emplace_back("-platform");
     arguments.push_back(qtPlatform);
   }
+  arguments.insert(arguments.end(), qtArguments.begin(), qtArguments.end());
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -57,6 +65,17 @@ int RunDialog(const std::string& programPath, const std::string& qtPlatform) {
 }
 #endif
 
+/// The value of the last `option` among Qt's options, or "" when it is not there.
+std::string QtOptionValue(const std::vector<std::string>& qtArguments, const std::string& option) {
+  std::string value;
+  for (std::size_t i = 0; i < qtArguments.size(); ++i) {
+    if (!QtOptionTakesValue(qtArguments[i]) || i + 1 == qtArguments.size()) continue;
+    if (qtArguments[i] == option) value = qtArguments[i + 1];
+    ++i;  // the value is no option of its own
+  }
+  return value;
+}
+
 }  // namespace
 
 std::string AppTitleFromProgramPath(std::string_view programPath) {
@@ -68,6 +87,17 @@ std::string HelpFilePathFromProgramPath(std::string_view programPath) {
   const std::size_t nameStart = NameStart(programPath);
   const std::string_view name = programPath.substr(nameStart);
   return std::string(programPath.substr(0, nameStart + StemLength(name))) + ".HLP";
+}
+
+DisplayEnvironment WithQtOptions(DisplayEnvironment environment,
+                                 const std::vector<std::string>& qtArguments) {
+  if (std::string platform = QtOptionValue(qtArguments, "-platform"); !platform.empty()) {
+    environment.qpaPlatform = std::move(platform);
+  }
+  if (std::string display = QtOptionValue(qtArguments, "-display"); !display.empty()) {
+    environment.display = std::move(display);
+  }
+  return environment;
 }
 
 std::string GetProgramFilePath() {
@@ -86,9 +116,41 @@ CInstallerApp::CInstallerApp() = default;
 
 CInstallerApp::~CInstallerApp() = default;
 
-int CInstallerApp::Run() {
+int CInstallerApp::Run(const std::vector<std::string>& arguments) {
+  platform::GuardStandardDescriptors();
   SetNamesFromProgramFile(GetProgramFilePath());
-  return InitInstance();
+  const CommandLine commandLine = ParseCommandLine(arguments);
+  int status = kExitOk;
+  switch (commandLine.action) {
+    case CommandLine::Action::kHelp:
+      std::fputs(HelpText(m_strAppTitle).c_str(), stdout);
+      break;
+    case CommandLine::Action::kVersion:
+      std::fputs(VersionText().c_str(), stdout);
+      break;
+    case CommandLine::Action::kUsageError:
+      std::fprintf(stderr, "%s: %s; try '%s --help'\n", m_strAppTitle.c_str(),
+                   commandLine.error.c_str(), m_strAppTitle.c_str());
+      return kExitUsage;
+    case CommandLine::Action::kInstall:
+      // The run is then exactly one started in that folder.
+      if (!commandLine.packageFolder.empty() && chdir(commandLine.packageFolder.c_str()) != 0) {
+        std::fprintf(stderr, "%s: cannot enter the package folder '%s': %s\n",
+                     m_strAppTitle.c_str(), commandLine.packageFolder.c_str(),
+                     std::strerror(errno));
+        return kExitCancel;
+      }
+      m_qtArguments = commandLine.qtArguments;
+      status = InitInstance();
+      break;
+  }
+  // As GNU tools do: output that did not arrive is an error, reported last.
+  const std::string writeError = platform::CloseStandardOutput();
+  if (!writeError.empty()) {
+    std::fprintf(stderr, "%s: %s\n", m_strAppTitle.c_str(), writeError.c_str());
+    if (status == kExitOk) status = kExitCancel;
+  }
+  return status;
 }
 
 void CInstallerApp::SetNamesFromProgramFile(const std::string& programPath) {
@@ -99,9 +161,10 @@ void CInstallerApp::SetNamesFromProgramFile(const std::string& programPath) {
 }
 
 int CInstallerApp::InitInstance() {
-  const FrontEndChoice choice = ChooseFrontEnd(CurrentDisplayEnvironment(), SystemDisplayProbes());
+  const FrontEndChoice choice = ChooseFrontEnd(
+      WithQtOptions(CurrentDisplayEnvironment(), m_qtArguments), SystemDisplayProbes());
 #if GLIMMORA_HAVE_QT
-  if (choice.useQt) return RunDialog(m_strProgramPath, choice.qtPlatform);
+  if (choice.useQt) return RunDialog(m_strProgramPath, choice.qtPlatform, m_qtArguments);
 #endif
   if (!choice.failure.empty()) {
     std::fprintf(stderr, "%s: %s; running in the terminal\n", m_strAppTitle.c_str(),

@@ -4,6 +4,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "shell/display_probe.h"
 
 /// The application title: the program file's base name without its extension. Only a
 /// full stop in the file's own name begins an extension; '/', '\' and ':' end a folder.
@@ -23,6 +26,16 @@ std::string AppTitleFromProgramPath(std::string_view programPath);
 ///   /x/a.b.exe         =>  /x/a.b.HLP
 std::string HelpFilePathFromProgramPath(std::string_view programPath);
 
+/// The display environment as Qt's own options on the command line change it: the
+/// last -platform replaces QT_QPA_PLATFORM, the last -display replaces DISPLAY, so
+/// that the front end is chosen for what Qt will be asked to open.
+///
+///   {}, {"-platform", "offscreen"}           => qpaPlatform "offscreen"
+///   DISPLAY=:0, {"-display", ":1"}           => display ":1"
+///   {}, {"-style", "fusion", "-reverse"}      => unchanged
+DisplayEnvironment WithQtOptions(DisplayEnvironment environment,
+                                 const std::vector<std::string>& qtArguments);
+
 /// The host path of the running program file (/proc/self/exe), "" when unknown.
 std::string GetProgramFilePath();
 
@@ -34,9 +47,12 @@ class CInstallerApp {
   CInstallerApp& operator=(const CInstallerApp&) = delete;
   virtual ~CInstallerApp();
 
-  /// The start of the program: takes the names from the program file, then runs
-  /// InitInstance. Returns the exit status.
-  int Run();
+  /// The start of the program: takes the names from the program file, reads the
+  /// arguments that follow the program name, and prints the help or the version,
+  /// reports a usage error (64), or enters the package folder and runs InitInstance.
+  /// A write error on standard output is reported last and makes a status of 0 a 1.
+  /// Returns the exit status.
+  int Run(const std::vector<std::string>& arguments = {});
 
   /// Chooses the front end, runs the setup dialog modally and returns the exit
   /// status (ExitStatus): OK 0, Cancel 1, a file error or lack of memory 2.
@@ -54,6 +70,8 @@ class CInstallerApp {
   std::string m_strProgramPath;
   std::string m_strAppTitle;
   std::string m_strHelpFilePath;
+  /// Qt's own options from the command line, passed on to QApplication.
+  std::vector<std::string> m_qtArguments;
 };
 
 extern CInstallerApp theApp;

@@ -1,9 +1,12 @@
 #include "shell/terminal_view.h"
 
-#include <sys/ioctl.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "install/install_collection.h"
@@ -11,19 +14,26 @@
 #include "platform/code_page.h"
 #include "platform/file_error.h"
 #include "platform/launcher.h"
+#include "platform/terminal_size.h"
 #include "shell/exit_status.h"
 #include "shell/framework_text.h"
 
 namespace {
 
 constexpr int kBarCells = 20;
+constexpr int kFallbackColumns = 80;
+// Below this width a bar would leave no room for the name: the name alone is shown.
+constexpr int kBarMinColumns = 30;
+// ~30 redraws a second: a terminal shows no more, and each costs a write.
+constexpr unsigned kRedrawIntervalMs = 33;
 
 /// The status text fitted to `columns` characters, control characters shown as '?'
 /// so that a carriage return in a file name cannot break the line drawn in place.
-std::string FitToColumns(const std::string& text, int columns) {
+/// `used` gets the number of characters kept.
+std::string FitToColumns(const std::string& text, int columns, int& used) {
   std::string fitted;
   std::size_t pos = 0;
-  for (int used = 0; pos < text.size() && used < columns; ++used) {
+  for (used = 0; pos < text.size() && used < columns; ++used) {
     const std::size_t length = platform::CharLengthAt(text, pos);
     const unsigned char first = static_cast<unsigned char>(text[pos]);
     if (length == 1 && (first < 0x20 || first == 0x7F)) {
@@ -36,25 +46,65 @@ std::string FitToColumns(const std::string& text, int columns) {
   return fitted;
 }
 
+/// The progress line and its width in characters.
+std::string ComposeLine(const std::string& status, int position, int maximum, int columns,
+                        int& width) {
+  std::string line;
+  int room = columns - 1;  // the last column would wrap on some terminals
+  int barWidth = 0;
+  if (maximum > 0 && columns >= kBarMinColumns) {
+    const int cells = std::min(kBarCells, (columns - 4) / 3);
+    const int shown = std::clamp(position, 0, maximum);
+    const int filled = static_cast<int>(static_cast<long long>(shown) * cells / maximum);
+    line += '[';
+    line.append(static_cast<std::size_t>(filled), '#');
+    line.append(static_cast<std::size_t>(cells - filled), '-');
+    line += "] ";
+    barWidth = cells + 3;
+    room -= barWidth;
+  }
+  int used = 0;
+  line += FitToColumns(status, std::max(room, 0), used);
+  width = barWidth + used;
+  return line;
+}
+
 }  // namespace
 
+std::string ProgressLine(const std::string& status, int position, int maximum, int columns) {
+  int width = 0;
+  return ComposeLine(status, position, maximum, columns, width);
+}
+
 TerminalView::TerminalView(std::string appTitle, Procedure procedure, std::FILE* out,
-                           std::FILE* err, bool isTerminal, unsigned startDelayMs)
+                           std::FILE* err, bool isTerminal, unsigned startDelayMs,
+                           TerminalLook look)
     : m_strAppTitle(std::move(appTitle)),
       m_procedure(std::move(procedure)),
       m_out(out),
       m_err(err),
       m_bTerminal(isTerminal),
-      m_nStartDelayMs(startDelayMs) {
-  winsize size{};
-  if (m_bTerminal && ioctl(fileno(m_out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-    m_nColumns = size.ws_col;
+      m_nStartDelayMs(startDelayMs),
+      m_look(std::move(look)) {
+  if (!m_look.columns) {
+    const int fd = fileno(m_out);
+    m_look.columns = [fd] { return platform::TerminalColumns(fd); };
   }
 }
 
 TerminalView::TerminalView(std::string appTitle)
     : TerminalView(std::move(appTitle), InstallCollection, stdout, stderr,
-                   isatty(STDOUT_FILENO) == 1) {}
+                   isatty(STDOUT_FILENO) == 1, 500,
+                   TerminalLook{nullptr, platform::TerminalTakesControls(), kRedrawIntervalMs}) {}
+
+TerminalView::~TerminalView() {
+  {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_bStopping = true;
+  }
+  m_wake.notify_all();
+  if (m_drawer.joinable()) m_drawer.join();
+}
 
 int TerminalView::Run() {
   platform::SleepMilliseconds(m_nStartDelayMs);
@@ -70,39 +120,44 @@ int TerminalView::Run() {
     error = kOutOfMemoryText;
     status = kExitError;
   }
-  EndLine();
-  std::fflush(m_out);
+  {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    EndLine();
+    std::fflush(m_out);
+  }
   if (!error.empty()) WriteBox(error);
   return status;
 }
 
 void TerminalView::SetStatusText(const std::string& text) {
+  std::unique_lock<std::mutex> lock(m_lock);
   m_strStatus = text;
   if (m_bTerminal) {
-    DrawLine();
+    Changed(lock);
   } else {
     std::fwrite(text.data(), 1, text.size(), m_out);
     std::fputc('\n', m_out);
   }
-  std::fflush(m_out);
 }
 
 void TerminalView::SetProgressRange(int maximum) {
+  const std::lock_guard<std::mutex> guard(m_lock);
   m_nMaximum = maximum;
   m_nPosition = 0;
 }
 
 void TerminalView::SetProgressPosition(int position) {
+  std::unique_lock<std::mutex> lock(m_lock);
   m_nPosition = position;
-  if (!m_bTerminal) return;
-  // Drawn now and shown with the next status change; the last step is shown at once.
-  DrawLine();
-  if (m_nPosition >= m_nMaximum) std::fflush(m_out);
+  if (m_bTerminal) Changed(lock);
 }
 
 void TerminalView::MessageBox(const std::string& text) {
-  EndLine();
-  std::fflush(m_out);
+  {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    EndLine();
+    std::fflush(m_out);
+  }
   WriteBox(text);
 }
 
@@ -112,29 +167,106 @@ void TerminalView::OnOK() { m_nResult = kExitOk; }
 
 void TerminalView::OnCancel() { m_nResult = kExitCancel; }
 
-void TerminalView::DrawLine() {
-  std::string line = "\r";
-  int room = m_nColumns - 1;  // the last column would wrap on some terminals
-  if (m_nMaximum > 0) {
-    const int position =
-        m_nPosition < 0 ? 0 : (m_nPosition > m_nMaximum ? m_nMaximum : m_nPosition);
-    const int filled = static_cast<int>(static_cast<long long>(position) * kBarCells / m_nMaximum);
-    line += '[';
-    line.append(static_cast<std::size_t>(filled), '#');
-    line.append(static_cast<std::size_t>(kBarCells - filled), '-');
-    line += "] ";
-    room -= kBarCells + 3;
+void TerminalView::WriteNote(const std::string& text) { MessageBox(text); }
+
+void TerminalView::Changed(std::unique_lock<std::mutex>& lock) {
+  const Clock::time_point now = Clock::now();
+  const auto interval = std::chrono::milliseconds(m_look.redrawIntervalMs);
+  if (m_look.redrawIntervalMs == 0 || !m_bLineOpen || now - m_lastDraw >= interval) {
+    DrawLine();
+    if (m_look.redrawIntervalMs == 0 || m_drawer.joinable()) return;
+  } else {
+    m_bPending = true;
   }
-  line += FitToColumns(m_strStatus, room);
-  line += "\033[K";
+  if (!m_drawer.joinable()) {
+    // The drawer takes no signal: those are the main thread's to act on.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    bool started = true;
+    try {
+      m_drawer = std::thread(&TerminalView::DrawLater, this);
+    } catch (const std::system_error&) {
+      started = false;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (!started) {
+      // No thread to spare: every change is drawn at once instead.
+      m_look.redrawIntervalMs = 0;
+      if (m_bPending) DrawLine();
+      return;
+    }
+  }
+  lock.unlock();
+  m_wake.notify_one();
+}
+
+void TerminalView::DrawLater() {
+  // A window made narrower has rewrapped the line already; it is drawn again soon,
+  // not only with the next change.
+  const auto widthCheck = std::chrono::milliseconds(3 * m_look.redrawIntervalMs);
+  std::unique_lock<std::mutex> lock(m_lock);
+  while (!m_bStopping) {
+    if (!m_bPending) {
+      if (m_wake.wait_for(lock, widthCheck) == std::cv_status::timeout && m_bLineOpen &&
+          m_look.columns() != m_nDrawnColumns) {
+        DrawLine();
+      }
+      continue;
+    }
+    const Clock::time_point due = m_lastDraw + std::chrono::milliseconds(m_look.redrawIntervalMs);
+    if (Clock::now() < due) {
+      m_wake.wait_until(lock, due);
+      continue;
+    }
+    DrawLine();
+  }
+}
+
+void TerminalView::DrawLine() {
+  m_bPending = false;
+  m_lastDraw = Clock::now();
+  const int reported = m_look.columns();
+  const int columns = reported > 0 ? reported : kFallbackColumns;
+  int width = 0;
+  const std::string text = ComposeLine(m_strStatus, m_nPosition, m_nMaximum, columns, width);
+  std::string line = "\r";
+  if (m_look.controls) {
+    // A terminal made narrower has wrapped the line drawn last over several rows,
+    // the cursor just after its last character (waiting at the right edge when the
+    // row is full): up to its first row, and clear from there.
+    if (m_bLineOpen && m_nDrawnLength >= columns) {
+      const int rowsAbove = (m_nDrawnLength - 1) / columns;
+      if (rowsAbove > 0) line += "\033[" + std::to_string(rowsAbove) + "A";
+      line += "\033[J";
+    }
+    line += text;
+    line += "\033[K";
+  } else {
+    // Blanks over what is left of a longer line drawn before.
+    line += text;
+    if (m_bLineOpen && m_nDrawnLength > width) {
+      const int blanks = std::min(m_nDrawnLength, columns - 1) - width;
+      if (blanks > 0) {
+        line.append(static_cast<std::size_t>(blanks), ' ');
+        width += blanks;
+      }
+    }
+  }
   std::fwrite(line.data(), 1, line.size(), m_out);
+  std::fflush(m_out);
   m_bLineOpen = true;
+  m_nDrawnLength = width;
+  m_nDrawnColumns = reported;
 }
 
 void TerminalView::EndLine() {
+  if (m_bPending) DrawLine();
   if (!m_bLineOpen) return;
   std::fputc('\n', m_out);
   m_bLineOpen = false;
+  m_nDrawnLength = 0;
 }
 
 void TerminalView::WriteBox(const std::string& text) {

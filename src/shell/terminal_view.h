@@ -3,23 +3,46 @@
 // half-second delay before it, the status line and the progress on standard output,
 // each message box on standard error. No input is read.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "install/installer_view.h"
+
+/// How the line drawn in place suits the terminal.
+struct TerminalLook {
+  /// The terminal's width at this moment; 0 when unknown. Unset: asked of the
+  /// output descriptor, 80 when it does not say.
+  std::function<int()> columns;
+  /// The terminal takes ESC [ K and cursor movement (TERM is not dumb); otherwise a
+  /// shorter line is cleared with blanks.
+  bool controls = true;
+  /// The least time between two redraws; a change within it is drawn when it ends,
+  /// so the last state is always on screen, and a change of width is followed within
+  /// a few times this. 0 draws every change at once.
+  unsigned redrawIntervalMs = 0;
+};
 
 class TerminalView : public InstallerView {
  public:
   using Procedure = std::function<void(InstallerView&)>;
 
   /// `out` gets the status and progress, `err` the message boxes. When `isTerminal`
-  /// the status line and a progress bar are redrawn in place on one line; otherwise
-  /// each status change is one line and progress steps print nothing.
+  /// the status line and a progress bar are redrawn in place on one line, fitted to
+  /// the width at each redraw; otherwise each status change is one line (buffered,
+  /// flushed before each message and at the end) and progress steps print nothing.
   TerminalView(std::string appTitle, Procedure procedure, std::FILE* out, std::FILE* err,
-               bool isTerminal, unsigned startDelayMs = 500);
-  /// Standard output and standard error, in place when standard output is a terminal.
+               bool isTerminal, unsigned startDelayMs = 500, TerminalLook look = {});
+  /// Standard output and standard error, in place and at most ~30 times a second when
+  /// standard output is a terminal.
   explicit TerminalView(std::string appTitle);
+  ~TerminalView() override;
+  TerminalView(const TerminalView&) = delete;
+  TerminalView& operator=(const TerminalView&) = delete;
 
   /// Waits the start delay, runs the procedure once and returns the exit status:
   /// 0 after OnOK, 1 after OnCancel (or when it ended neither way), 2 when a file
@@ -35,12 +58,23 @@ class TerminalView : public InstallerView {
   void EndWaitCursor() override {}
   void OnOK() override;
   void OnCancel() override;
+  void WriteNote(const std::string& text) override;
 
  private:
-  /// Redraws the line in place ("\r", the line, clear to its end); no flush.
+  using Clock = std::chrono::steady_clock;
+
+  /// Draws the changed state now, or leaves it to the drawing thread when the last
+  /// redraw was too recent. Called with m_lock held.
+  void Changed(std::unique_lock<std::mutex>& lock);
+  /// Redraws the line in place and flushes it. Called with m_lock held.
   void DrawLine();
-  /// Ends a line drawn in place, so that what follows starts on a line of its own.
+  /// Draws what is pending and ends a line drawn in place, so that what follows
+  /// starts on a line of its own. Called with m_lock held.
   void EndLine();
+  /// The drawing thread: draws a pending change once the interval has passed, and
+  /// redraws the line when the terminal's width changes while nothing else does (a
+  /// large file being copied).
+  void DrawLater();
   void WriteBox(const std::string& text);
 
   std::string m_strAppTitle;
@@ -49,11 +83,31 @@ class TerminalView : public InstallerView {
   std::FILE* m_err;
   bool m_bTerminal;
   unsigned m_nStartDelayMs;
-  int m_nColumns = 80;
+  TerminalLook m_look;
+
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  std::thread m_drawer;
+  bool m_bStopping = false;
+  bool m_bPending = false;
+  Clock::time_point m_lastDraw{};
 
   std::string m_strStatus;
   int m_nMaximum = 0;
   int m_nPosition = 0;
   bool m_bLineOpen = false;
+  /// Width in characters of the line on screen, and of the terminal it was drawn on.
+  int m_nDrawnLength = 0;
+  int m_nDrawnColumns = 0;
   int m_nResult = -1;
 };
+
+/// The line drawn in place, without the leading "\r" and the clearing: the bar
+/// (20 cells, fewer below 64 columns, none below 30) and the status fitted to
+/// `columns` - 1 characters, control characters shown as '?'.
+///
+///   80 columns, 1 of 2, "b.jpg"  => [##########----------] b.jpg
+///   40 columns, 1 of 2, "b.jpg"  => [######------] b.jpg
+///   20 columns, 1 of 2, "b.jpg"  => b.jpg
+///   no range, "a\rb"             => a?b
+std::string ProgressLine(const std::string& status, int position, int maximum, int columns);

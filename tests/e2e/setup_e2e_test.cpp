@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -30,10 +33,28 @@ struct RunResult {
   std::string err;
 };
 
+/// How a run is started beyond its folder and environment.
+struct RunOptions {
+  /// The arguments after the program name.
+  std::vector<std::string> arguments;
+  /// Where standard output goes: "" for a scratch file read back into `out`.
+  std::string stdoutPath;
+  /// Called with the child's process id once it runs (to signal it, for example).
+  std::function<void(pid_t)> whileRunning;
+};
+
+RunOptions Args(std::vector<std::string> arguments) {
+  RunOptions options;
+  options.arguments = std::move(arguments);
+  return options;
+}
+
 /// Runs `program` in `folder` with this process's environment, less the display
 /// variables, plus `extra`; waits for it and returns its exit status and output.
+/// A run ended by a signal has the status 128 + the signal, as a shell shows it.
 RunResult RunProgram(const std::string& program, const std::string& folder,
-                     const std::string& scratch, const std::vector<std::string>& extra = {}) {
+                     const std::string& scratch, const std::vector<std::string>& extra = {},
+                     const RunOptions& options = {}) {
   std::vector<std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string variable = *entry;
@@ -47,9 +68,13 @@ RunResult RunProgram(const std::string& program, const std::string& folder,
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  std::string path = program;
-  char* argv[] = {path.data(), nullptr};
-  const std::string outPath = scratch + "/setup.out";
+  std::vector<std::string> arguments = {program};
+  arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const std::string outPath =
+      options.stdoutPath.empty() ? scratch + "/setup.out" : options.stdoutPath;
   const std::string errPath = scratch + "/setup.err";
 
   const pid_t child = fork();
@@ -61,11 +86,12 @@ RunResult RunProgram(const std::string& program, const std::string& folder,
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
-    execve(argv[0], argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   RunResult result;
   if (child < 0) return result;
+  if (options.whileRunning) options.whileRunning(child);
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (waitpid(child, &status, WNOHANG) == 0) {
@@ -78,7 +104,7 @@ RunResult RunProgram(const std::string& program, const std::string& folder,
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = TempPrefix::ReadFile(outPath);
+  if (options.stdoutPath.empty()) result.out = TempPrefix::ReadFile(outPath);
   result.err = TempPrefix::ReadFile(errPath);
   return result;
 }
@@ -171,6 +197,8 @@ struct FailureCase {
   const char* name;
   void (*spoil)(const SetupRunTest&);
   std::string message;
+  /// A line before the message, after "glimmora-setup: " and before the prefix.
+  std::string note = "";
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
@@ -182,7 +210,11 @@ TEST_P(FailureRunTest, ReportsOneMessageAndCancels) {
   const std::string profileBefore = TempPrefix::ReadFile(profile);
   const RunResult run = RunSetup();
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "glimmora-setup: " + GetParam().message);
+  const std::string note = GetParam().note.empty()
+                               ? ""
+                               : "glimmora-setup: " + GetParam().note + " in the prefix " +
+                                     prefix.prefix() + " (WINEPREFIX)\n";
+  EXPECT_EQ(run.err, note + "glimmora-setup: " + GetParam().message);
   EXPECT_EQ(run.out.rfind("Initializing\n", 0), 0u) << run.out;
   EXPECT_FALSE(fs::exists(target));
   EXPECT_EQ(TempPrefix::ReadFile(profile), profileBefore);
@@ -201,7 +233,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "You are installing an image collection that needs the Glimmora "
                     "software.\n\nGlimmora does not seem to be installed on this system. "
                     "Please go to " +
-                        kWebSite + " to download Glimmora today!\n"},
+                        kWebSite + " to download Glimmora today!\n",
+                    "looked for C:\\windows\\glimmora.ini"},
+        FailureCase{
+            "NoLauncher",
+            [](const SetupRunTest& fixture) { fs::remove(fixture.viewer + "/sglmexec.exe"); },
+            "You are installing an image collection that needs the Glimmora "
+            "software.\n\nGlimmora does not seem to be installed on this system. "
+            "Please go to " +
+                kWebSite + " to download Glimmora today!\n",
+            "looked for C:\\Program Files\\Glimmora\\sglmexec.exe"},
         FailureCase{"MissingEntry",
                     [](const SetupRunTest& fixture) {
                       fixture.Package("filelist.txt", "Red.PPM\r\n Missing.JPG\r\nBlue.ppm\r\n");
@@ -313,6 +354,212 @@ INSTANTIATE_TEST_SUITE_P(
                     CountCase("BlankAfterSign", "- 5", 0), CountCase("PrefixOnly", "0x", 0),
                     CountCase("Empty", "", 0), CountCase("TrailingLetters", "12abc", 12)),
     [](const testing::TestParamInfo<ProfileRunCase>& param) { return param.param.name; });
+// ---- The command line ----
+
+/// Every file below `folder` with its bytes, less the run's own output files.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "setup.out" || name == "setup.err") continue;
+    files[entry.path().string()] =
+        entry.is_regular_file() ? TempPrefix::ReadFile(entry.path().string()) : "<folder>";
+  }
+  return files;
+}
+
+struct PrintCase {
+  std::vector<std::string> arguments;
+  std::string outStart;
+};
+
+class PrintRunTest : public SetupRunTest, public testing::WithParamInterface<PrintCase> {};
+
+// Typed in a package folder, --help and --version print and touch nothing at all.
+TEST_P(PrintRunTest, PrintsAndChangesNothing) {
+  const auto before = Snapshot(prefix.root());
+  const RunResult run = RunProgram(kSetup, package, prefix.root(), {}, Args(GetParam().arguments));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind(GetParam().outStart, 0), 0u) << run.out;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Snapshot(prefix.root()), before);
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, PrintRunTest,
+    testing::Values(PrintCase{{"--help"}, "Usage: glimmora-setup [OPTION]... [PACKAGE-FOLDER]\n"},
+                    PrintCase{{"-h"}, "Usage: glimmora-setup"},
+                    PrintCase{{"--version"}, "glimmora-setup 1.0.0.1\n"},
+                    PrintCase{{"-V"}, "glimmora-setup 1.0.0.1\n"},
+                    // The first of them decides; what follows is not looked at.
+                    PrintCase{{"--help", "--bogus", "a", "b"}, "Usage: glimmora-setup"}));
+
+TEST_F(SetupRunTest, TheHelpNamesThePrefixAndTheExitStatuses) {
+  const RunResult run = RunProgram(kSetup, package, prefix.root(), {}, Args({"--help"}));
+  for (const char* part : {"PACKAGE-FOLDER", "WINEPREFIX", "\n   2  ", "\n  64  "}) {
+    EXPECT_NE(run.out.find(part), std::string::npos) << part;
+  }
+}
+
+struct UsageCase {
+  std::vector<std::string> arguments;
+  std::string named;
+};
+
+class UsageRunTest : public SetupRunTest, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageRunTest, ExitsWith64AndChangesNothing) {
+  const auto before = Snapshot(prefix.root());
+  const RunResult run = RunProgram(kSetup, package, prefix.root(), {}, Args(GetParam().arguments));
+  EXPECT_EQ(run.status, 64);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "glimmora-setup: " + GetParam().named + "; try 'glimmora-setup --help'\n");
+  EXPECT_EQ(Snapshot(prefix.root()), before);
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, UsageRunTest,
+    testing::Values(UsageCase{{"--bogus"}, "unrecognized option '--bogus'"},
+                    UsageCase{{"-x"}, "invalid option '-x'"},
+                    // An error after a folder still stops everything.
+                    UsageCase{{".", "--verbose"}, "unrecognized option '--verbose'"},
+                    UsageCase{{".", "other"}, "extra operand 'other'"},
+                    UsageCase{{"-style"}, "option '-style' requires an argument"}));
+
+TEST_F(SetupRunTest, TheFolderArgumentInstallsFromAnotherDirectory) {
+  const RunResult run = RunProgram(kSetup, prefix.root(), prefix.root(), {}, Args({package}));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "Initializing\nred.ppm\nblue.ppm\npics.aur\nLaunching Glimmora!\n");
+  EXPECT_EQ(TempPrefix::ReadFile(target + "/red.ppm"), TempPrefix::ReadFile(package + "/Red.ppm"));
+  EXPECT_NE(TempPrefix::ReadFile(profile).find("1=C:\\Program Files\\Glimmora\\Sunsets\\pics.aur"),
+            std::string::npos);
+  EXPECT_TRUE(LauncherRan());
+}
+
+TEST_F(SetupRunTest, QtOptionsAreNoUsageError) {
+  // Without a display they go nowhere; the run is the same as without them.
+  const RunResult run = RunProgram(kSetup, prefix.root(), prefix.root(), {},
+                                   Args({"-style", "fusion", "-reverse", package}));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(LauncherRan());
+}
+
+TEST_F(SetupRunTest, AFolderThatCannotBeEnteredIsNamedAndNothingIsDone) {
+  const std::string missing = prefix.root() + "/no-such-package";
+  const auto before = Snapshot(prefix.root());
+  const RunResult run = RunProgram(kSetup, prefix.root(), prefix.root(), {}, Args({missing}));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "glimmora-setup: cannot enter the package folder '" + missing +
+                         "': No such file or directory\n");
+  EXPECT_EQ(Snapshot(prefix.root()), before);
+}
+
+TEST_F(SetupRunTest, AFullStandardOutputIsReportedAndTheInstallationStillHappens) {
+  RunOptions toFullDevice;
+  toFullDevice.stdoutPath = "/dev/full";
+  const RunResult run = RunProgram(kSetup, package, prefix.root(), {}, toFullDevice);
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.err.rfind("glimmora-setup: write error", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+  EXPECT_EQ(TempPrefix::ReadFile(target + "/pics.aur"),
+            TempPrefix::ReadFile(package + "/pics.aur"));
+  EXPECT_NE(TempPrefix::ReadFile(profile).find("[Collections]"), std::string::npos);
+  EXPECT_TRUE(LauncherRan());
+}
+
+TEST_F(SetupRunTest, APrefixWithoutTheViewerIsNamedAsAUserTypesIt) {
+  // No WINEPREFIX: the prefix is ~/.wine, below a home that has no viewer.
+  fs::create_directories(prefix.root() + "/home");
+  const RunResult run =
+      RunProgram("/usr/bin/env", package, prefix.root(), {},
+                 Args({"-u", "WINEPREFIX", "HOME=" + prefix.root() + "/home", kSetup}));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("glimmora-setup: looked for C:\\windows\\glimmora.ini in the prefix "
+                          "~/.wine (WINEPREFIX is not set)\nglimmora-setup: You are installing",
+                          0),
+            0u)
+      << run.err;
+}
+
+// ---- The launcher ----
+
+TEST_F(SetupRunTest, APipeToCatEndsWhileTheLauncherStillRuns) {
+  const std::string launcher = viewer + "/sglmexec.exe";
+  // The launcher marks that it runs and then runs on, holding whatever it was given.
+  TempPrefix::WriteFile(launcher, "#!/bin/sh\necho $$ > '" + marker + "'\nexec sleep 10\n");
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult run =
+      RunProgram("/bin/sh", package, prefix.root(), {}, Args({"-c", "'" + kSetup + "' | cat"}));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Initializing\nred.ppm\nblue.ppm\npics.aur\nLaunching Glimmora!\n");
+  EXPECT_LT(took, std::chrono::seconds(5));
+  ASSERT_TRUE(LauncherRan());
+  const pid_t launched = std::stoi(TempPrefix::ReadFile(marker));
+  EXPECT_EQ(kill(launched, 0), 0) << "the launcher still runs";
+  kill(launched, SIGKILL);
+}
+
+TEST_F(SetupRunTest, AWindowsLauncherWithoutWineIsNamedWithItsReason) {
+  const std::string launcher = viewer + "/sglmexec.exe";
+  TempPrefix::WriteFile(launcher, "MZ\x90\x00 not for this host");
+  const std::string emptyBin = prefix.root() + "/bin";
+  fs::create_directories(emptyBin);
+  const RunResult run =
+      RunProgram("/usr/bin/env", package, prefix.root(), {}, Args({"PATH=" + emptyBin, kSetup}));
+  // The collection is installed all the same: no box, the status unchanged.
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "glimmora-setup: cannot start C:\\Program Files\\Glimmora\\sglmexec.exe: a Windows "
+            "program needs wine, and there is no wine on PATH\n");
+  EXPECT_NE(TempPrefix::ReadFile(profile).find("[Collections]"), std::string::npos);
+}
+
+// ---- Signals during the copy ----
+
+/// Runs the setup on a package whose second file is large enough to be caught while
+/// it is copied, and sends `signal` as soon as its copy has begun.
+RunResult RunAndSignalMidCopy(SetupRunTest& fixture, int signal, const std::string& bigTarget) {
+  RunOptions options;
+  options.whileRunning = [&](pid_t child) {
+    for (int i = 0; i < 20000 && !fs::exists(bigTarget); ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    kill(child, signal);
+  };
+  return RunProgram(kSetup, fixture.package, fixture.prefix.root(), {}, options);
+}
+
+class SignalRunTest : public SetupRunTest, public testing::WithParamInterface<int> {};
+
+TEST_P(SignalRunTest, MidCopyLeavesNoPartialFileAndRegistersNothing) {
+  const int signal = GetParam();
+  // A sparse file: large to copy, nothing to lay down.
+  const std::string big = package + "/big.bin";
+  TempPrefix::WriteFile(big, "");
+  fs::resize_file(big, std::uintmax_t{1} << 30);
+  Package("filelist.txt", "Red.PPM\r\nbig.bin\r\npics.aur\r\n");
+  const std::string profileBefore = TempPrefix::ReadFile(profile);
+
+  const RunResult run = RunAndSignalMidCopy(*this, signal, target + "/big.bin");
+  EXPECT_EQ(run.status, 128 + signal);
+  EXPECT_EQ(run.err,
+            "glimmora-setup: interrupted after 1 of 3 files; run the setup again to finish\n");
+  EXPECT_TRUE(fs::exists(target + "/red.ppm"));
+  EXPECT_FALSE(fs::exists(target + "/big.bin")) << "the file being written is removed";
+  EXPECT_EQ(TempPrefix::ReadFile(profile), profileBefore);
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalRunTest, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& param) {
+                           return std::string(sigabbrev_np(param.param));
+                         });
 
 #if GLIMMORA_HAVE_QT
 TEST_F(SetupRunTest, ADisplayThatCannotBeOpenedFallsBackToTheTerminal) {

@@ -1,7 +1,8 @@
 #pragma once
 // A view that records every call of the installation procedure, in order, as short
 // lines: "wait on", "status Initializing", "range 3", "pos 1", "box#200" (by id),
-// "box <text>" (formatted), "ok", "cancel", "wait off".
+// "box <text>" (formatted), "ok", "cancel", "wait off"; and apart from them, the
+// lines written for standard error.
 
 #include <string>
 #include <vector>
@@ -27,8 +28,10 @@ class FakeInstallerView : public InstallerView {
   void EndWaitCursor() override { events.push_back("wait off"); }
   void OnOK() override { events.push_back("ok"); }
   void OnCancel() override { events.push_back("cancel"); }
+  void WriteNote(const std::string& text) override { notes.push_back(text); }
 
   std::vector<std::string> events;
+  std::vector<std::string> notes;
 };
 
 }  // namespace testing_support

@@ -432,6 +432,47 @@ TEST_F(InstallTest, LauncherThatCannotStartIsNotReported) {
                     "status b.jpg", "pos 2", "status Launching Glimmora!", "ok", "wait off"}));
   EXPECT_EQ(ListTree(target_), (Names{"a.jpg", "b.jpg"}));
   EXPECT_FALSE(fs::exists(marker_));
+  // No box, but a line for the terminal that names it and says why.
+  EXPECT_EQ(view_.notes, (Names{"cannot start C:\\Viewer\\sglmexec.exe: Permission denied"}));
+}
+
+// ---- Where the viewer was looked for, beside the box that says it is missing ----
+
+struct NotFoundCase {
+  const char* name;
+  std::function<void(InstallTest&)> arrange;
+  std::string note;
+};
+
+class ViewerNotFoundNoteTest : public InstallTest,
+                               public ::testing::WithParamInterface<NotFoundCase> {};
+
+TEST_P(ViewerNotFoundNoteTest, NamesTheFileAndThePrefix) {
+  GetParam().arrange(*this);
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events, Failure("box#203"));
+  EXPECT_EQ(view_.notes,
+            (Names{GetParam().note + " in the prefix " + prefix_.prefix() + " (WINEPREFIX)"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewerNotFoundNoteTest,
+    ::testing::Values(
+        NotFoundCase{"NoProfile", [](InstallTest& fixture) { fs::remove(fixture.viewerIni_); },
+                     "looked for C:\\windows\\glimmora.ini"},
+        NotFoundCase{
+            "NoProgramPath",
+            [](InstallTest& fixture) { TempPrefix::WriteFile(fixture.viewerIni_, "[Paths]\r\n"); },
+            "found no ProgramPath with a folder in [Paths] of C:\\windows\\glimmora.ini"},
+        NotFoundCase{"NoLauncher",
+                     [](InstallTest& fixture) { fs::remove(fixture.viewer_ + "/sglmexec.exe"); },
+                     "looked for C:\\Viewer\\sglmexec.exe"}),
+    CaseName<NotFoundCase>);
+
+TEST_F(InstallTest, AnInstallationThatWorksWritesNoNote) {
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events.at(view_.events.size() - 2), "ok");
+  EXPECT_EQ(view_.notes, Names{});
 }
 
 // ---- The package at a drive root: its paths hold two backslashes in a row ----

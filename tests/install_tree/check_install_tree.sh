@@ -57,13 +57,18 @@ if [ -f "$desktop" ]; then
     echo "skip: desktop-file-validate not installed"
   fi
   icon_name=$(sed -n 's/^Icon=//p' "$desktop")
+  # A file manager offers it for a folder, which it is then given; the menu does not
+  # show it, as from there it would have no folder to work on.
+  for line in 'Exec=glimmora-setup %f' 'MimeType=inode/directory;' 'NoDisplay=true'; do
+    if grep -qxF -- "$line" "$desktop"; then pass "desktop $line"; else fail "desktop entry lacks $line"; fi
+  done
 else
   fail "no desktop entry"
   icon_name=glimmora-setup
 fi
 
 # The icons, at the sizes their folders promise, 16 colours at most.
-for size in 16 32; do
+for size in 16 24 32 48 64 128 256; do
   icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$icon_name.png
   got=$(png_size "$icon" 2>/dev/null)
   if [ "$got" = "${size}x${size}" ]; then
@@ -72,6 +77,42 @@ for size in 16 32; do
     fail "icon $icon is '${got:-not a PNG}', not ${size}x${size}"
   fi
 done
+
+svg=$prefix/share/icons/hicolor/scalable/apps/$icon_name.svg
+if [ -f "$svg" ] && grep -q '<svg ' "$svg"; then pass "scalable icon"; else fail "no scalable icon $svg"; fi
+
+# The manual page, as man shows it.
+manpage=$prefix/share/man/man1/glimmora-setup.1.gz
+if [ -f "$manpage" ]; then
+  if command -v man >/dev/null; then
+    rendered=$(MANWIDTH=80 man -l "$manpage" 2>"$work/man.err")
+    if [ -s "$work/man.err" ]; then
+      cat "$work/man.err"
+      fail "man -l reports problems"
+    fi
+    for section in NAME SYNOPSIS DESCRIPTION 'PACKAGE FOLDER' ENVIRONMENT FILES 'EXIT STATUS' MESSAGES; do
+      if grep -qx "$section" <<<"$rendered"; then pass "man page section $section"; else fail "man page lacks $section"; fi
+    done
+    if grep -q WINEPREFIX <<<"$rendered"; then pass "man page names WINEPREFIX"; else fail "man page lacks WINEPREFIX"; fi
+  else
+    echo "skip: man not installed"
+  fi
+else
+  fail "no manual page $manpage"
+fi
+
+# The files a Debian package documents itself with.
+doc=$prefix/share/doc/glimmora-setup
+if head -1 "$doc/copyright" 2>/dev/null | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$'; then
+  pass "machine-readable copyright"
+else
+  fail "no machine-readable $doc/copyright"
+fi
+if gzip -dc "$doc/changelog.gz" 2>/dev/null | head -1 | grep -q "^glimmora-setup ($version) "; then
+  pass "changelog.gz for $version"
+else
+  fail "no changelog.gz for $version in $doc"
+fi
 
 # The AppStream metadata.
 shopt -s nullglob
@@ -117,6 +158,17 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
         fail "package does not depend on $package"
       fi
     done
+    # What a Debian archive would say of it: no error and no warning.
+    if command -v lintian >/dev/null; then
+      if lintian --fail-on error,warning "${deb[0]}" >"$work/lintian.log" 2>&1; then
+        pass "lintian"
+      else
+        grep -v 'root privileges' "$work/lintian.log"
+        fail "lintian reports errors or warnings"
+      fi
+    else
+      fail "lintian not installed (scripts/deps.sh installs it)"
+    fi
     contents=$(dpkg-deb -c "${deb[0]}")
     if grep -q ' \./usr/bin/glimmora-setup$' <<<"$contents"; then
       pass "package holds usr/bin/glimmora-setup"

@@ -129,6 +129,7 @@ struct FailureCase {
   const char* name;
   const char* bytes;  // nullptr: no file is written
   mode_t mode;
+  const char* reason;
 };
 
 class LauncherFailureTest : public LauncherTest, public testing::WithParamInterface<FailureCase> {};
@@ -138,23 +139,42 @@ TEST_P(LauncherFailureTest, ReturnsFalse) {
   if (c.bytes != nullptr) WriteProgram("Viewer/sglmexec.exe", c.bytes, c.mode);
   // No wine to fall back on.
   setenv("PATH", (prefix_.root() + "/nothing-here").c_str(), 1);
-  EXPECT_FALSE(StartProgram("C:\\Viewer\\sglmexec.exe"));
+  std::string reason;
+  EXPECT_FALSE(StartProgram("C:\\Viewer\\sglmexec.exe", &reason));
+  EXPECT_EQ(reason, c.reason);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LauncherFailureTest,
-                         testing::Values(FailureCase{"Missing", nullptr, 0},
-                                         FailureCase{"ScriptWithoutExecuteBit",
-                                                     "#!/bin/sh\nexit 0\n", 0644},
-                                         FailureCase{"NotAProgram", "just text\n", 0755},
-                                         FailureCase{"WindowsProgramWithoutWine", "MZ\x90", 0755}),
-                         [](const testing::TestParamInfo<FailureCase>& case_info) {
-                           return std::string(case_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, LauncherFailureTest,
+    testing::Values(FailureCase{"Missing", nullptr, 0, "no such file"},
+                    FailureCase{"ScriptWithoutExecuteBit", "#!/bin/sh\nexit 0\n", 0644,
+                                "Permission denied"},
+                    FailureCase{"NotAProgram", "just text\n", 0755, "Exec format error"},
+                    FailureCase{"WindowsProgramWithoutWine", "MZ\x90", 0755,
+                                "a Windows program needs wine, and there "
+                                "is no wine on PATH"}),
+    [](const testing::TestParamInfo<FailureCase>& case_info) {
+      return std::string(case_info.param.name);
+    });
 
 TEST_F(LauncherTest, FolderOrUnmappedDriveIsNoProgram) {
   prefix_.MakeFolderOnC("Viewer/sglmexec.exe");
-  EXPECT_FALSE(StartProgram("C:\\Viewer\\sglmexec.exe"));
-  EXPECT_FALSE(StartProgram("Q:\\sglmexec.exe"));
+  std::string reason;
+  EXPECT_FALSE(StartProgram("C:\\Viewer\\sglmexec.exe", &reason));
+  EXPECT_EQ(reason, "not a regular file");
+  EXPECT_FALSE(StartProgram("Q:\\sglmexec.exe", &reason));
+  EXPECT_EQ(reason, "no such file");
+}
+
+// Its output goes nowhere: an inherited pipe would keep `glimmora-setup | cat`
+// waiting for the viewer, and its chatter would land in the user's terminal.
+TEST_F(LauncherTest, StandardOutputAndErrorAreDevNull) {
+  WriteProgram("Viewer/sglmexec.exe",
+               "#!/bin/sh\nout=$(readlink /proc/$$/fd/1)\nerr=$(readlink /proc/$$/fd/2)\n"
+               "printf '%s\\n%s\\n' \"$out\" \"$err\" > '" +
+                   marker_ + ".tmp'\nmv '" + marker_ + ".tmp' '" + marker_ + "'\n");
+  ASSERT_TRUE(StartProgram("C:\\Viewer\\sglmexec.exe"));
+  EXPECT_EQ(WaitForMarker(), (std::vector<std::string>{"/dev/null", "/dev/null"}));
 }
 
 void IgnoreAlarm(int) {}

@@ -49,4 +49,22 @@ TEST(InstallerAppTest, NamesFollowTheProgramFile) {
   EXPECT_EQ(app.GetProgramPath(), "/opt/glimmora/bin/Setup.v2.exe");
 }
 
+// Qt's own options name what Qt will open, so the front end is chosen for them.
+TEST(WithQtOptionsTest, PlatformAndDisplayOptionsReplaceTheVariables) {
+  DisplayEnvironment environment;
+  environment.display = ":0";
+  environment.qpaPlatform = "xcb";
+
+  const DisplayEnvironment unchanged = WithQtOptions(environment, {"-style", "fusion", "-reverse"});
+  EXPECT_EQ(unchanged.display, ":0");
+  EXPECT_EQ(unchanged.qpaPlatform, "xcb");
+
+  const DisplayEnvironment changed = WithQtOptions(
+      environment, {"-platform", "wayland", "-display", ":1", "-platform", "offscreen"});
+  EXPECT_EQ(changed.display, ":1");
+  EXPECT_EQ(changed.qpaPlatform, "offscreen") << "the last one wins, as in Qt";
+  // A value that looks like an option is still the value, not an option of its own.
+  EXPECT_EQ(WithQtOptions(environment, {"-title", "-platform", "-reverse"}).qpaPlatform, "xcb");
+}
+
 }  // namespace

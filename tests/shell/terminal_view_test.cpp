@@ -1,5 +1,7 @@
 #include "shell/terminal_view.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +13,7 @@
 
 #include "install/string_table.h"
 #include "platform/file_error.h"
+#include "platform/launcher.h"
 #include "shell/framework_text.h"
 
 namespace {
@@ -189,6 +192,116 @@ TEST_F(TerminalViewTest, TheProcedureRunsOnceAfterTheDelay) {
   EXPECT_EQ(view.Run(), 0);
   EXPECT_EQ(calls, 1);
   EXPECT_GE(waited, std::chrono::milliseconds(500));
+}
+
+// ---- Fitting the line to the terminal ----
+
+struct WidthCase {
+  int columns;
+  std::string line;
+};
+
+class ProgressLineTest : public testing::TestWithParam<WidthCase> {};
+
+TEST_P(ProgressLineTest, FitsTheColumnsLessOne) {
+  const std::string line = ProgressLine("sunset-over-the-bay.jpg", 1, 2, GetParam().columns);
+  EXPECT_EQ(line, GetParam().line);
+  EXPECT_LT(static_cast<int>(line.size()), GetParam().columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, ProgressLineTest,
+    testing::Values(WidthCase{80, "[##########----------] sunset-over-the-bay.jpg"},
+                    WidthCase{40, "[######------] sunset-over-the-bay.jpg"},
+                    WidthCase{30, "[####----] sunset-over-the-ba"},  // the bar shrinks
+                    WidthCase{29, "sunset-over-the-bay.jpg"},        // then goes
+                    WidthCase{10, "sunset-ov"}, WidthCase{2, "s"}));
+
+/// A view on a terminal whose width the test sets, drawing every change.
+class TerminalLookTest : public TerminalViewTest {
+ protected:
+  int RunWithLook(TerminalLook look, TerminalView::Procedure procedure) {
+    TerminalView view("glimmora-setup", std::move(procedure), out.file(), err.file(), true, 0,
+                      std::move(look));
+    return view.Run();
+  }
+  int columns = 100;
+};
+
+TEST_F(TerminalLookTest, AWidthChangeIsFollowedAtTheNextRedraw) {
+  const std::string name(90, 'n');
+  RunWithLook({[this] { return columns; }, true, 0}, [&](InstallerView& view) {
+    view.SetProgressRange(2);
+    view.SetStatusText(name);
+    columns = 30;
+    view.SetProgressPosition(1);
+    view.SetProgressPosition(2);
+    view.OnOK();
+  });
+  // The line drawn at 100 columns (99 characters) is wrapped over 4 rows of 30 now:
+  // up 3, clear, and every line from then on fits 30 columns.
+  const std::string text = out.Text();
+  const std::string narrow = "\r\033[3A\033[J[####----] " + name.substr(0, 18) + "\033[K";
+  EXPECT_NE(text.find(narrow), std::string::npos) << text;
+  EXPECT_NE(text.find("\r[########] " + name.substr(0, 18) + "\033[K\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("\033[J", text.find(narrow) + narrow.size()), std::string::npos)
+      << "cleared once: " << text;
+}
+
+TEST_F(TerminalLookTest, ADumbTerminalGetsBlanksInsteadOfControls) {
+  RunWithLook({[] { return 40; }, false, 0}, [](InstallerView& view) {
+    view.SetStatusText("a-long-name.jpg");
+    view.SetStatusText("b.jpg");
+    view.OnOK();
+  });
+  EXPECT_EQ(out.Text(), "\ra-long-name.jpg\rb.jpg          \n");
+}
+
+TEST_F(TerminalLookTest, RedrawsAreThrottledAndTheLastStateIsDrawn) {
+  constexpr int kFiles = 2000;
+  RunWithLook({[] { return 80; }, true, 50}, [this](InstallerView& view) {
+    view.SetProgressRange(kFiles);
+    for (int i = 1; i <= kFiles; ++i) {
+      view.SetStatusText("f" + std::to_string(i));
+      view.SetProgressPosition(i);
+    }
+    // A change that nothing follows for a while is drawn by itself.
+    view.SetStatusText("Launching Glimmora!");
+    platform::SleepMilliseconds(200);
+    EXPECT_NE(out.Text().find("] Launching Glimmora!\033[K"), std::string::npos)
+        << "the last state waits for nothing";
+    view.OnOK();
+  });
+  const std::string text = out.Text();
+  std::size_t draws = 0;
+  for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos; ++at) ++draws;
+  EXPECT_LT(draws, 100u) << "4000 changes in well under 5 s";
+  EXPECT_EQ(text.substr(text.rfind('\r')), "\r[####################] Launching Glimmora!\033[K\n");
+}
+
+TEST_F(TerminalViewTest, OffATerminalLinesAreBufferedUntilAMessage) {
+  Run(false, [this](InstallerView& view) {
+    view.SetStatusText("Initializing");
+    view.SetStatusText("a.jpg");
+    // Nothing has reached the file yet: read it past the stream's buffer.
+    char buffer[64];
+    EXPECT_EQ(pread(fileno(out.file()), buffer, sizeof buffer, 0), 0);
+    view.MessageBox("No files to install.");
+    EXPECT_EQ(pread(fileno(out.file()), buffer, sizeof buffer, 0), 19);
+    view.OnCancel();
+  });
+  EXPECT_EQ(out.Text(), "Initializing\na.jpg\n");
+}
+
+TEST_F(TerminalViewTest, ANoteEndsTheLineDrawnInPlaceFirst) {
+  Run(true, [](InstallerView& view) {
+    view.SetStatusText("a.jpg");
+    view.WriteNote("interrupted after 0 of 1 files; run the setup again to finish");
+  });
+  EXPECT_EQ(out.Text(), "\ra.jpg\033[K\n");
+  EXPECT_EQ(err.Text(),
+            "glimmora-setup: interrupted after 0 of 1 files; run the setup again to finish\n");
 }
 
 }  // namespace
