@@ -18,7 +18,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "platform/profile_text.h"
+#include "platform/profiles/profile_text.h"
 
 namespace {
 

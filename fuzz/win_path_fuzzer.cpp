@@ -21,8 +21,8 @@
 #include <string_view>
 
 #include "fuzz_prefix.h"
-#include "platform/drives.h"
-#include "platform/win_path.h"
+#include "platform/names/drives.h"
+#include "platform/names/win_path.h"
 
 namespace fs = std::filesystem;
 

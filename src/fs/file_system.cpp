@@ -6,11 +6,11 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/code_page.h"
-#include "platform/current_directory.h"
-#include "platform/file_error.h"
-#include "platform/file_info.h"
-#include "platform/volume.h"
+#include "platform/text/code_page.h"
+#include "platform/names/current_directory.h"
+#include "platform/files/file_error.h"
+#include "platform/files/file_info.h"
+#include "platform/files/volume.h"
 
 CFileSystem::CFileSystem() : m_nBufferSize(1024) {}
 

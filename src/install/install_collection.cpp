@@ -9,9 +9,9 @@
 #include "install/profile_file.h"
 #include "install/register_collection.h"
 #include "install/string_table.h"
-#include "platform/code_page.h"
-#include "platform/launcher.h"
-#include "platform/list_file_reader.h"
+#include "platform/text/code_page.h"
+#include "platform/process/launcher.h"
+#include "platform/files/list_file_reader.h"
 
 namespace {
 

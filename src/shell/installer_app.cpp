@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "shell/display_probe.h"
 #include "shell/exit_status.h"
 #include "shell/terminal_view.h"

@@ -1,6 +1,6 @@
 // glimmora-setup: installs the collection package in the current directory for the
 // Glimmora viewer. It takes no arguments and reads no settings of its own.
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "shell/installer_app.h"
 
 int main() {

@@ -21,7 +21,7 @@
 #include "install/fake_installer_view.h"
 #include "install/profile_file.h"
 #include "install/string_table.h"
-#include "platform/file_error.h"
+#include "platform/files/file_error.h"
 #include "support/temp_prefix.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "install/string_table.h"
-#include "platform/file_error.h"
+#include "platform/files/file_error.h"
 #include "shell/framework_text.h"
 
 namespace {

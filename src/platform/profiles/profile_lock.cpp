@@ -1,4 +1,4 @@
-#include "platform/profile_lock.h"
+#include "platform/profiles/profile_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/code_page.h"
-#include "platform/profile_store.h"
-#include "platform/win_path.h"
+#include "platform/text/code_page.h"
+#include "platform/profiles/profile_store.h"
+#include "platform/names/win_path.h"
 
 namespace platform {
 namespace {

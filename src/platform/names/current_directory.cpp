@@ -1,4 +1,4 @@
-#include "platform/current_directory.h"
+#include "platform/names/current_directory.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <climits>
 
-#include "platform/drives.h"
-#include "platform/win_path.h"
+#include "platform/names/drives.h"
+#include "platform/names/win_path.h"
 
 namespace platform {
 

@@ -1,14 +1,14 @@
-#include "platform/win_path.h"
+#include "platform/names/win_path.h"
 
 #include <sys/stat.h>
 
 #include <cstring>
 #include <vector>
 
-#include "platform/code_page.h"
-#include "platform/current_directory.h"
-#include "platform/drives.h"
-#include "platform/name_lookup.h"
+#include "platform/text/code_page.h"
+#include "platform/names/current_directory.h"
+#include "platform/names/drives.h"
+#include "platform/names/name_lookup.h"
 
 namespace platform {
 namespace {

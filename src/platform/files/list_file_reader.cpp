@@ -1,8 +1,8 @@
-#include "platform/list_file_reader.h"
+#include "platform/files/list_file_reader.h"
 
 #include <cstring>
 
-#include "platform/win_path.h"
+#include "platform/names/win_path.h"
 
 namespace platform {
 namespace {

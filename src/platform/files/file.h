@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_error.h"
-#include "platform/win_path.h"
+#include "platform/files/file_error.h"
+#include "platform/names/win_path.h"
 
 namespace platform {
 

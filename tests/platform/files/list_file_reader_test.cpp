@@ -1,4 +1,4 @@
-#include "platform/list_file_reader.h"
+#include "platform/files/list_file_reader.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/file_error.h"
+#include "platform/files/file_error.h"
 #include "support/temp_prefix.h"
 
 namespace platform {

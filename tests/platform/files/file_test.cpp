@@ -1,4 +1,4 @@
-#include "platform/file.h"
+#include "platform/files/file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/file_error.h"
-#include "platform/file_io.h"
+#include "platform/files/file_error.h"
+#include "platform/files/file_io.h"
 #include "support/temp_prefix.h"
 
 namespace {

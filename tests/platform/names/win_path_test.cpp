@@ -1,4 +1,4 @@
-#include "platform/win_path.h"
+#include "platform/names/win_path.h"
 
 #include <filesystem>
 #include <optional>

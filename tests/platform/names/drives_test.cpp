@@ -1,4 +1,4 @@
-#include "platform/drives.h"
+#include "platform/names/drives.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/current_directory.h"
+#include "platform/names/current_directory.h"
 #include "support/temp_prefix.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/name_lookup.h"
+#include "platform/names/name_lookup.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/code_page.h"
-#include "platform/drives.h"
-#include "platform/win_path.h"
+#include "platform/text/code_page.h"
+#include "platform/names/drives.h"
+#include "platform/names/win_path.h"
 
 namespace platform {
 namespace {

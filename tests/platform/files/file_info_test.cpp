@@ -1,4 +1,4 @@
-#include "platform/file_info.h"
+#include "platform/files/file_info.h"
 
 #include <sys/stat.h>
 
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/file_error.h"
+#include "platform/files/file_error.h"
 #include "support/temp_prefix.h"
 
 namespace {

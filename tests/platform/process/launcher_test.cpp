@@ -1,4 +1,4 @@
-#include "platform/launcher.h"
+#include "platform/process/launcher.h"
 
 #include <sys/stat.h>
 #include <sys/time.h>

@@ -1,4 +1,4 @@
-#include "platform/profile_text.h"
+#include "platform/profiles/profile_text.h"
 
 #include <climits>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "platform/volume.h"
+#include "platform/files/volume.h"
 
 #include <sys/statvfs.h>
 

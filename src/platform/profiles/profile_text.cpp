@@ -1,9 +1,9 @@
-#include "platform/profile_text.h"
+#include "platform/profiles/profile_text.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 namespace platform {
 namespace {

@@ -1,14 +1,14 @@
-#include "platform/file_info.h"
+#include "platform/files/file_info.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/code_page.h"
-#include "platform/drives.h"
-#include "platform/file_error.h"
-#include "platform/win_path.h"
+#include "platform/text/code_page.h"
+#include "platform/names/drives.h"
+#include "platform/files/file_error.h"
+#include "platform/names/win_path.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/launcher.h"
+#include "platform/process/launcher.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win_path.h"
+#include "platform/names/win_path.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "platform/volume.h"
+#include "platform/files/volume.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/drives.h"
+#include "platform/names/drives.h"
 
 namespace platform {
 namespace {

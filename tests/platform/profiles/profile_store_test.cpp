@@ -1,4 +1,4 @@
-#include "platform/profile_store.h"
+#include "platform/profiles/profile_store.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/profile_lock.h"
-#include "platform/win_path.h"
+#include "platform/profiles/profile_lock.h"
+#include "platform/names/win_path.h"
 #include "support/temp_prefix.h"
 #include "support/test_locales.h"
 

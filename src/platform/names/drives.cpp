@@ -1,4 +1,4 @@
-#include "platform/drives.h"
+#include "platform/names/drives.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/file.h"
-#include "platform/file_info.h"
-#include "platform/name_lookup.h"
-#include "platform/win_path.h"
+#include "platform/files/file.h"
+#include "platform/files/file_info.h"
+#include "platform/names/name_lookup.h"
+#include "platform/names/win_path.h"
 #include "support/temp_prefix.h"
 #include "support/test_locales.h"
 

@@ -1,4 +1,4 @@
-#include "platform/profile_store.h"
+#include "platform/profiles/profile_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/code_page.h"
-#include "platform/profile_text.h"
-#include "platform/win_path.h"
+#include "platform/text/code_page.h"
+#include "platform/profiles/profile_text.h"
+#include "platform/names/win_path.h"
 
 namespace platform {
 namespace {

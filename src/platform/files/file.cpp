@@ -1,4 +1,4 @@
-#include "platform/file.h"
+#include "platform/files/file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <climits>
 #include <csignal>
 
-#include "platform/file_io.h"
-#include "platform/win_path.h"
+#include "platform/files/file_io.h"
+#include "platform/names/win_path.h"
 
 namespace platform {
 namespace {
