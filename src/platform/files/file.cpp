@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <utility>
 
 #include "platform/files/file_io.h"
+#include "platform/names/name_lookup.h"
 #include "platform/names/win_path.h"
 
 namespace platform {
@@ -16,13 +18,6 @@ namespace {
 
 void SetWhy(FileErrorKind* why, FileErrorKind kind) {
   if (why != nullptr) *why = kind;
-}
-
-// "/x/y/name" => {"/x/y", "name"}; "/name" => {"/", "name"}.
-std::pair<std::string, std::string> SplitHostPath(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 // Reads never ask for more than one call can return.
@@ -63,69 +58,85 @@ File::~File() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::optional<HostFile> File::BeginOpen(std::string_view windows_path, FileErrorKind* why) {
+void File::Reset(std::string file_name) {
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
   }
-  file_name_ = FullPathName(windows_path).value_or(std::string(windows_path));
-  std::optional<HostFile> host = ResolveHostFile(windows_path);
-  if (!host) SetWhy(why, FileErrorKind::kBadPath);
-  return host;
+  length_ = -1;
+  file_name_ = std::move(file_name);
+}
+
+std::optional<ResolvedPath> File::BeginOpen(std::string_view windows_path, FileErrorKind* why,
+                                            bool for_open) {
+  std::optional<ResolvedPath> path =
+      for_open ? ResolveForOpen(windows_path) : Resolve(windows_path);
+  Reset(path ? path->full_name : FullPathName(windows_path).value_or(std::string(windows_path)));
+  if (!path) SetWhy(why, FileErrorKind::kBadPath);
+  return path;
 }
 
 bool File::OpenForReading(std::string_view windows_path, FileErrorKind* why) {
-  std::optional<HostFile> host = BeginOpen(windows_path, why);
-  if (!host) return false;
-  if (!host->exists) {
+  std::optional<ResolvedPath> path = BeginOpen(windows_path, why, /*for_open=*/true);
+  return path && OpenForReading(*path, why);
+}
+
+bool File::OpenForReading(const ResolvedPath& path, FileErrorKind* why) {
+  Reset(path.full_name);
+  if (!path.exists) {
     SetWhy(why, FileErrorKind::kFileNotFound);
     return false;
   }
-  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. Only a regular file
-  // is a file to Windows: a folder, FIFO, device or socket is refused.
-  const int fd = ::open(host->path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. It stays set: it
+  // changes nothing for a regular file, and only a regular file is a file to Windows
+  // (a folder, FIFO, device or socket is refused).
+  const int fd = ::open(path.HostPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     SetWhy(why, FileErrorKindFromErrno(errno));
     return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     SetWhy(why, FileErrorKind::kAccessDenied);
     return false;
   }
   // Not shared: refuse a file that someone else holds open, where the host can tell.
-  if (S_ISREG(st.st_mode) && CheckSharing(fd) == Sharing::kShared) {
+  if (CheckSharing(fd) == Sharing::kShared) {
     ::close(fd);
     SetWhy(why, FileErrorKind::kSharingViolation);
     return false;
   }
   fd_ = fd;
+  length_ = static_cast<std::int64_t>(st.st_size);
   return true;
 }
 
 bool File::CreateForWriting(std::string_view windows_path, FileErrorKind* why) {
-  std::optional<HostFile> host = BeginOpen(windows_path, why);
-  if (!host) return false;
+  std::optional<ResolvedPath> path = BeginOpen(windows_path, why, /*for_open=*/false);
+  return path && CreateForWriting(*path, why);
+}
+
+bool File::CreateForWriting(const ResolvedPath& path, FileErrorKind* why) {
+  Reset(path.full_name);
   // A name taken in any letter case is taken: a new file never replaces one.
-  if (host->exists) {
+  if (path.exists) {
     SetWhy(why, FileErrorKind::kAccessDenied);
     return false;
   }
   const int fd =
-      ::open(host->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      ::open(path.HostPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     SetWhy(why, FileErrorKindFromErrno(errno));
     return false;
   }
   fd_ = fd;
-  auto [folder, name] = SplitHostPath(host->path);
-  NoteEntryCreated(folder, name);
+  NoteEntryCreated(path.folder, path.name);
   return true;
 }
 
 std::uint64_t File::GetLength() {
+  if (length_ >= 0 && fd_ >= 0) return static_cast<std::uint64_t>(length_);
   struct stat st {};
   if (::fstat(fd_, &st) != 0) throw FileError(FileErrorKindFromErrno(errno), file_name_, errno);
   return static_cast<std::uint64_t>(st.st_size);
@@ -147,6 +158,7 @@ void File::Write(const void* buffer, std::size_t count) {
 void File::Close() {
   if (fd_ < 0) return;
   const int fd = fd_;
+  length_ = -1;
   fd_ = -1;  // closed whatever close says: the descriptor is gone either way on Linux
   if (::close(fd) != 0) throw FileError(FileErrorKindFromErrno(errno), file_name_, errno);
 }

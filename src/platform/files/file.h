@@ -24,10 +24,14 @@ class File {
   /// Opens an existing file for reading, not shared: fails while another program
   /// holds it open (where the host can tell). `why` receives the kind on failure.
   bool OpenForReading(std::string_view windows_path, FileErrorKind* why = nullptr);
+  /// The same for a name already resolved: the host file found is opened directly.
+  bool OpenForReading(const ResolvedPath& path, FileErrorKind* why = nullptr);
 
   /// Creates a new file for writing with normal attributes. Never replaces an
   /// existing file and never follows a symbolic link.
   bool CreateForWriting(std::string_view windows_path, FileErrorKind* why = nullptr);
+  /// The same for a name already resolved (fails when it exists).
+  bool CreateForWriting(const ResolvedPath& path, FileErrorKind* why = nullptr);
 
   /// Length in bytes. Raises FileError.
   std::uint64_t GetLength();
@@ -43,12 +47,18 @@ class File {
   const std::string& file_name() const { return file_name_; }
 
  private:
-  /// Closes a file still open, records the full name and finds the host file; an
-  /// empty optional (with `why` set) when the name names nothing.
-  std::optional<HostFile> BeginOpen(std::string_view windows_path, FileErrorKind* why);
+  /// Closes a file still open and resolves the name; an empty optional (with `why`
+  /// set) when the name names nothing.
+  std::optional<ResolvedPath> BeginOpen(std::string_view windows_path, FileErrorKind* why,
+                                        bool for_open);
+  /// Closes a file still open and records the full name.
+  void Reset(std::string file_name);
 
   int fd_ = -1;
   std::string file_name_;
+  /// The length read when the file was opened for reading, which no one else holds
+  /// open; -1 when it is to be asked.
+  std::int64_t length_ = -1;
 };
 
 }  // namespace platform

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
-#include <cctype>
 #include <optional>
 #include <string>
 
 #include "platform/names/drives.h"
+#include "platform/names/path_names.h"
 
 namespace platform {
 namespace {
@@ -15,13 +15,9 @@ namespace {
 // The drive's host folder, for roots written "C:\", "c:" or "C:"; empty when the
 // root names no drive or the drive has no medium.
 std::optional<std::string> HostFolderOfRoot(std::string_view root) {
-  if (root.size() < 2 || root[1] != ':' || !std::isalpha(static_cast<unsigned char>(root[0]))) {
-    return std::nullopt;
-  }
-  if (root.size() > 3 || (root.size() == 3 && root[2] != '\\' && root[2] != '/')) {
-    return std::nullopt;
-  }
-  return DriveHostFolder(root[0]);
+  const char drive = VolumeRootDrive(root);
+  if (drive == 0) return std::nullopt;
+  return DriveHostFolder(drive);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -35,8 +36,23 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// The resolved host folder of every drive, so that naming the current directory
-// (once per copied file) costs one stat of dosdevices instead of 26 realpath calls.
+// The file system stamps changes with its coarse clock: a change made later within
+// the same tick leaves the stamp as it was. So a table read in the tick of the
+// folder's last change may have missed a change made after the read; it is used for
+// this call and read again next time (git's cure for its "racy" index entries).
+bool StampIsRacy(const struct stat& st, const timespec& read_at) {
+  const timespec& changed =
+      st.st_ctim.tv_sec > st.st_mtim.tv_sec ||
+              (st.st_ctim.tv_sec == st.st_mtim.tv_sec && st.st_ctim.tv_nsec >= st.st_mtim.tv_nsec)
+          ? st.st_ctim
+          : st.st_mtim;
+  return changed.tv_sec > read_at.tv_sec ||
+         (changed.tv_sec == read_at.tv_sec && changed.tv_nsec >= read_at.tv_nsec);
+}
+
+// The resolved host folder of every drive, so that naming a host folder costs one stat
+// of dosdevices instead of 26 realpath calls. It is read once per run and again only
+// when the dosdevices folder's identity or stamp changes (or the table was racy).
 struct DriveTable {
   bool valid = false;
   std::string prefix;
@@ -45,23 +61,13 @@ struct DriveTable {
   ino_t ino = 0;
   timespec mtime{};
   timespec ctime{};
+  bool racy = false;
   std::array<std::string, kLetterCount> resolved;  ///< empty: no medium
 };
 
 std::mutex g_table_mutex;
 DriveTable g_table;
-
-// A change to dosdevices in the same clock tick as the fill would leave its time stamp
-// as it was, so a table filled within this many seconds of the folder's last change is
-// used once and filled again next time. Drives are set up long before a run, so in
-// practice the table is filled once.
-constexpr time_t kSettleSeconds = 2;
-
-bool Settled(const struct stat& st) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return now.tv_sec - st.st_mtim.tv_sec > kSettleSeconds;
-}
+std::uint64_t g_generation = 0;
 
 // The resolved folder of every drive letter, from the cache when dosdevices is as it
 // was; by value, so that the caller matches without holding the lock.
@@ -69,14 +75,20 @@ std::array<std::string, kLetterCount> CurrentDriveTable() {
   const std::string prefix = PrefixFolder();
   struct stat st {};
   const bool exists = ::stat((prefix + "/dosdevices").c_str(), &st) == 0;
-
-  std::lock_guard<std::mutex> lock(g_table_mutex);
-  if (g_table.valid && g_table.prefix == prefix && g_table.dosdevices_exists == exists &&
-      (!exists || (g_table.dev == st.st_dev && g_table.ino == st.st_ino &&
-                   SameTime(g_table.mtime, st.st_mtim) && SameTime(g_table.ctime, st.st_ctim)))) {
-    return g_table.resolved;
+  {
+    std::lock_guard<std::mutex> lock(g_table_mutex);
+    if (g_table.valid && g_table.prefix == prefix && !g_table.racy &&
+        g_table.dosdevices_exists == exists &&
+        (!exists || (g_table.dev == st.st_dev && g_table.ino == st.st_ino &&
+                     SameTime(g_table.mtime, st.st_mtim) && SameTime(g_table.ctime, st.st_ctim)))) {
+      return g_table.resolved;
+    }
   }
   DriveTable table;
+  // The coarse clock as the entries are read: a stamp from this tick may yet hide a
+  // change made later in the tick.
+  timespec read_at{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &read_at);
   table.prefix = prefix;
   table.dosdevices_exists = exists;
   if (exists) {
@@ -84,14 +96,19 @@ std::array<std::string, kLetterCount> CurrentDriveTable() {
     table.ino = st.st_ino;
     table.mtime = st.st_mtim;
     table.ctime = st.st_ctim;
+    table.racy = StampIsRacy(st, read_at);
   }
   for (int i = 0; i < kLetterCount; ++i) {
     if (auto host = DriveHostFolder(static_cast<char>('a' + i))) {
       table.resolved[i] = Realpath(*host).value_or(std::string());
     }
   }
-  table.valid = !exists || Settled(st);
+  table.valid = true;
+  std::lock_guard<std::mutex> lock(g_table_mutex);
+  const bool changed =
+      !(g_table.valid && g_table.prefix == table.prefix && g_table.resolved == table.resolved);
   g_table = table;
+  if (changed) ++g_generation;
   return table.resolved;
 }
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -15,9 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text/code_page.h"
 #include "platform/names/drives.h"
-#include "platform/names/win_path.h"
+#include "platform/text/code_page.h"
 
 namespace platform {
 namespace {
@@ -35,8 +34,10 @@ struct FolderKeyHash {
   }
 };
 
-// What tells us that a folder changed behind our back: a rename, create or delete in
-// it moves both its modification and its change time.
+FolderKey KeyOf(const struct stat& st) { return FolderKey{st.st_dev, st.st_ino}; }
+
+// Without change notifications, what tells us that a folder changed behind our back:
+// a rename, create or delete in it moves both its modification and its change time.
 struct Stamp {
   timespec mtime{};
   timespec ctime{};
@@ -47,6 +48,30 @@ struct Stamp {
 };
 
 Stamp StampOf(const struct stat& st) { return Stamp{st.st_mtim, st.st_ctim}; }
+
+bool NotBefore(const timespec& a, const timespec& b) {
+  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
+}
+
+// The file system stamps a change with its coarse clock, so a second change within
+// the tick of the first leaves the stamp as it was. A listing read in the tick of the
+// folder's last change could miss a change made after the read without the stamp ever
+// saying so (git's "racy" index entries). The cure here: wait for the tick to end
+// before reading (at most one tick, and only for a folder changed just now); a listing
+// that still cannot be read outside its stamp's tick is not trusted later.
+//
+// Returns true when the stamp is still in the current tick (racy) after waiting.
+bool WaitOutTick(const Stamp& stamp) {
+  const timespec& changed = NotBefore(stamp.ctime, stamp.mtime) ? stamp.ctime : stamp.mtime;
+  timespec now{};
+  for (int slept = 0; slept < 50; ++slept) {
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (!NotBefore(changed, now)) return false;
+    const timespec pause{0, 1000000};  // 1 ms; a tick lasts 1 to 10 ms
+    nanosleep(&pause, nullptr);
+  }
+  return true;
+}
 
 // The real names that fold to one key. Nearly always one, so the rest costs nothing.
 struct Candidates {
@@ -74,61 +99,181 @@ struct Candidates {
     more.erase(std::remove(more.begin(), more.end(), name), more.end());
     return true;
   }
+  /// The exact spelling when it is there, else the first in byte order.
+  const std::string& Pick(std::string_view exact) const {
+    if (exact == first) return first;
+    for (const std::string& name : more) {
+      if (name == exact) return name;
+    }
+    return first;
+  }
 };
 
 struct FolderNames {
   Stamp stamp;
+  bool racy = false;
   std::unordered_map<std::string, Candidates> by_folded;
+  std::uint64_t last_use = 0;
+
+  void Add(std::string name) {
+    std::string folded = ToUpper(name);
+    by_folded[std::move(folded)].Add(std::move(name));
+  }
+  void Remove(const std::string& name) {
+    auto entry = by_folded.find(ToUpper(name));
+    if (entry != by_folded.end() && !entry->second.Remove(name)) by_folded.erase(entry);
+  }
+};
+
+// A folder whose state an answer of LookUpFolder rests on: a folder where a name was
+// matched in another letter case (the same names match the same way while its stamp
+// stays), or the dosdevices folder of a drive that has no entry there.
+struct FolderCheck {
+  std::string path;
+  bool exists = true;
+  FolderKey key{};
+  Stamp stamp;
+
+  bool StillHolds() const {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return !exists && errno == ENOENT;
+    return exists && KeyOf(st) == key && StampOf(st) == stamp;
+  }
+};
+
+// An answer of LookUpFolder. Names matched in their own spelling need no check of
+// their own: while the remembered host folder is the same folder, each of them is
+// still there and is still what a lookup finds first.
+struct RememberedFolder {
+  std::string host_folder;
+  FolderKey key{};
+  std::vector<FolderCheck> checks;
   std::uint64_t last_use = 0;
 };
 
 // A handful of folders is all an installation touches at a time; the least recently
-// used one goes when a new one would exceed this.
+// used listing goes when a new one would exceed this.
 constexpr std::size_t kMaxFolders = 16;
+constexpr std::size_t kMaxRemembered = 64;
 
 class NameCache {
  public:
-  /// The cached real name for `folded` in the folder, filling or refilling the folder's
-  /// names when they are missing, stale (`stamp` moved) or `force_fill` is set.
-  std::optional<std::string> Find(const std::string& host_folder, const FolderKey& key,
-                                  const Stamp& stamp, const std::string& folded, bool force_fill) {
+  /// The answer of a usable cached listing: an empty optional when the folder has no
+  /// usable listing, else the real name (or "" when no entry folds to `folded`).
+  std::optional<std::string> Find(const FolderKey& key, const struct stat& folder,
+                                  std::string_view exact, const std::string& folded) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = folders_.find(key);
-    if (it == folders_.end() || !(it->second.stamp == stamp) || force_fill) {
-      if (it != folders_.end()) folders_.erase(it);
-      auto names = Scan(host_folder);
-      if (!names) return std::nullopt;
-      EvictIfFull();
-      it = folders_.emplace(key, std::move(*names)).first;
+    if (it == folders_.end()) return std::nullopt;
+    FolderNames& names = it->second;
+    if (names.racy || !(names.stamp == StampOf(folder))) {
+      Erase(it);
+      return std::nullopt;
     }
+    names.last_use = ++use_clock_;
+    auto found = names.by_folded.find(folded);
+    if (found == names.by_folded.end()) return std::string();
+    return found->second.Pick(exact);
+  }
+
+  /// Reads every entry of the folder into the cache and answers as Find does (the
+  /// real name, or "" when none folds to `folded`); an empty optional when the folder
+  /// cannot be read.
+  std::optional<std::string> Fill(const std::string& host_folder, std::string_view exact,
+                                  const std::string& folded) {
+    const int fd = ::open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    // The stamp is taken before the first entry is read, so that a change made during
+    // the read shows as a moved stamp; and the read starts only once the clock tick of
+    // the folder's last change is over, so that no later change can keep that stamp.
+    bool racy = true;
+    for (int attempt = 0; attempt < 3 && racy; ++attempt) {
+      if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return std::nullopt;
+      }
+      racy = WaitOutTick(StampOf(st));
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    FolderNames names;
+    names.stamp = StampOf(st);
+    names.racy = racy;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name(entry->d_name);
+      if (name == "." || name == "..") continue;
+      names.Add(std::string(name));
+    }
+    ::closedir(dir);
+    std::string answer;
+    if (auto found = names.by_folded.find(folded); found != names.by_folded.end()) {
+      answer = found->second.Pick(exact);
+    }
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++scans_;
+    auto old = folders_.find(KeyOf(st));
+    if (old != folders_.end()) Erase(old);
+    if (folders_.size() >= kMaxFolders) {
+      Erase(std::min_element(folders_.begin(), folders_.end(), [](const auto& a, const auto& b) {
+        return a.second.last_use < b.second.last_use;
+      }));
+    }
+    names.last_use = ++use_clock_;
+    folders_.emplace(KeyOf(st), std::move(names));
+    return answer;
+  }
+
+  void Forget(const FolderKey& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = folders_.find(key);
+    if (it != folders_.end()) Erase(it);
+  }
+
+  /// The layer's own change: the listing takes it and the folder's new stamp, which
+  /// costs one stat. Another program's change to the folder between ours and that stat
+  /// would be taken for ours; where the file system gives a changed folder a finer stamp
+  /// once its stamp was read (multigrain time stamps), any later change moves the stamp.
+  void Note(const std::string& host_folder, const std::string& name, bool created) {
+    struct stat folder {};
+    if (::stat(host_folder.c_str(), &folder) != 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = folders_.find(KeyOf(folder));
+    if (it == folders_.end()) return;
+    if (created) {
+      it->second.Add(name);
+    } else {
+      it->second.Remove(name);
+    }
+    it->second.stamp = StampOf(folder);
+  }
+
+  std::optional<RememberedFolder> Remembered(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = remembered_.find(key);
+    if (it == remembered_.end()) return std::nullopt;
     it->second.last_use = ++use_clock_;
-    auto found = it->second.by_folded.find(folded);
-    if (found == it->second.by_folded.end()) return std::nullopt;
-    return found->second.first;
+    return it->second;
   }
 
-  void Created(const FolderKey& key, const Stamp& stamp, const std::string& name) {
+  void Remember(const std::string& key, RememberedFolder folder) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = folders_.find(key);
-    if (it == folders_.end()) return;
-    it->second.by_folded[ToUpper(name)].Add(name);
-    it->second.stamp = stamp;
-  }
-
-  void Removed(const FolderKey& key, const Stamp& stamp, const std::string& name) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = folders_.find(key);
-    if (it == folders_.end()) return;
-    auto entry = it->second.by_folded.find(ToUpper(name));
-    if (entry != it->second.by_folded.end() && !entry->second.Remove(name)) {
-      it->second.by_folded.erase(entry);
+    if (remembered_.size() >= kMaxRemembered && remembered_.find(key) == remembered_.end()) {
+      remembered_.erase(std::min_element(
+          remembered_.begin(), remembered_.end(),
+          [](const auto& a, const auto& b) { return a.second.last_use < b.second.last_use; }));
     }
-    it->second.stamp = stamp;
+    folder.last_use = ++use_clock_;
+    remembered_[key] = std::move(folder);
   }
 
-  void Clear() {
+  void ForgetRemembered(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
-    folders_.clear();
+    remembered_.erase(key);
   }
 
   std::size_t scans() const {
@@ -137,44 +282,13 @@ class NameCache {
   }
 
  private:
-  // Reads every entry of the folder. The stamp is taken before the first entry is read,
-  // so a change made during the scan shows as a stale stamp on the next lookup.
-  std::optional<FolderNames> Scan(const std::string& host_folder) {
-    const int fd = ::open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    ++scans_;
-    FolderNames names;
-    names.stamp = StampOf(st);
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string_view name(entry->d_name);
-      if (name == "." || name == "..") continue;
-      std::string real(name);
-      names.by_folded[ToUpper(real)].Add(std::move(real));
-    }
-    ::closedir(dir);
-    return names;
-  }
+  using FolderMap = std::unordered_map<FolderKey, FolderNames, FolderKeyHash>;
 
-  void EvictIfFull() {
-    if (folders_.size() < kMaxFolders) return;
-    auto oldest = std::min_element(
-        folders_.begin(), folders_.end(),
-        [](const auto& a, const auto& b) { return a.second.last_use < b.second.last_use; });
-    folders_.erase(oldest);
-  }
+  void Erase(FolderMap::iterator it) { folders_.erase(it); }
 
   mutable std::mutex mutex_;
-  std::unordered_map<FolderKey, FolderNames, FolderKeyHash> folders_;
+  FolderMap folders_;
+  std::unordered_map<std::string, RememberedFolder> remembered_;
   std::uint64_t use_clock_ = 0;
   std::size_t scans_ = 0;
 };
@@ -186,106 +300,6 @@ NameCache& Cache() {
 
 int StatEntry(const std::string& path, struct stat* st, bool follow_links) {
   return follow_links ? ::stat(path.c_str(), st) : ::lstat(path.c_str(), st);
-}
-
-}  // namespace
-
-std::string JoinHostPath(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (path.empty() || path.back() != '/') path.push_back('/');
-  path.append(name);
-  return path;
-}
-
-namespace {
-
-// The second half of a lookup, once the exact spelling was not found: the folder's
-// cached names, read again when its stamp moved.
-std::optional<FoundEntry> LookUpFoldedName(const std::string& host_folder,
-                                           const struct stat& folder, std::string_view name,
-                                           bool follow_links) {
-  FoundEntry found{std::string(name), {}};
-  const FolderKey key{folder.st_dev, folder.st_ino};
-  const std::string folded = ToUpper(name);
-  // A cached name that is gone was renamed away in the same clock tick as our scan:
-  // read the folder again, once.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    auto real = Cache().Find(host_folder, key, StampOf(folder), folded, attempt > 0);
-    if (!real) return std::nullopt;
-    if (StatEntry(JoinHostPath(host_folder, *real), &found.status, follow_links) == 0) {
-      found.name = std::move(*real);
-      return found;
-    }
-    if (errno != ENOENT) return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-// A folder whose state an answer of LookUpFolder rests on: a folder where a name was
-// matched in another letter case (the same names would match the same way while its
-// stamp stays), or the dosdevices folder of a drive that has no entry there.
-struct FolderCheck {
-  std::string path;
-  bool exists = true;
-  FolderKey key{};
-  Stamp stamp;
-
-  bool StillHolds() const {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return !exists && errno == ENOENT;
-    return exists && FolderKey{st.st_dev, st.st_ino} == key && StampOf(st) == stamp;
-  }
-};
-
-struct RememberedFolder {
-  std::string host_folder;
-  std::vector<FolderCheck> checks;
-  std::uint64_t last_use = 0;
-};
-
-// The answers of LookUpFolder. Names matched in their own spelling need no check of
-// their own: while the remembered host folder exists, each of them is still there and
-// is still what a lookup finds first.
-class FolderMemo {
- public:
-  std::optional<RememberedFolder> Find(const std::string& key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = folders_.find(key);
-    if (it == folders_.end()) return std::nullopt;
-    it->second.last_use = ++use_clock_;
-    return it->second;
-  }
-
-  void Store(const std::string& key, RememberedFolder folder) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (folders_.size() >= kMaxFolders && folders_.find(key) == folders_.end()) {
-      folders_.erase(std::min_element(
-          folders_.begin(), folders_.end(),
-          [](const auto& a, const auto& b) { return a.second.last_use < b.second.last_use; }));
-    }
-    folder.last_use = ++use_clock_;
-    folders_[key] = std::move(folder);
-  }
-
-  void Forget(const std::string& key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    folders_.erase(key);
-  }
-
-  void Clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    folders_.clear();
-  }
-
- private:
-  std::mutex mutex_;
-  std::unordered_map<std::string, RememberedFolder> folders_;
-  std::uint64_t use_clock_ = 0;
-};
-
-FolderMemo& Memo() {
-  static FolderMemo* memo = new FolderMemo;  // lives to the very end of the process
-  return *memo;
 }
 
 // Prefix, drive and names, each name preceded by its length so that no name can run
@@ -304,36 +318,72 @@ std::string MemoKey(char drive, const std::string* names, std::size_t count) {
 
 }  // namespace
 
-std::optional<FoundEntry> LookUpEntry(const std::string& host_folder, std::string_view name,
-                                      bool follow_links) {
-  FoundEntry found{std::string(name), {}};
-  if (StatEntry(JoinHostPath(host_folder, name), &found.status, follow_links) == 0) return found;
-  if (errno != ENOENT) return std::nullopt;
+std::string JoinHostPath(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  path.append(name);
+  return path;
+}
 
-  struct stat folder {};
-  if (::stat(host_folder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return std::nullopt;
-  return LookUpFoldedName(host_folder, folder, name, follow_links);
+std::pair<std::string, std::string> SplitHostPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 std::optional<FoundEntry> LookUpEntryIn(const std::string& host_folder,
                                         const struct stat& folder_status, std::string_view name,
-                                        bool follow_links) {
+                                        bool follow_links, bool want_status) {
   FoundEntry found{std::string(name), {}};
+  const FolderKey key = KeyOf(folder_status);
+  const std::string folded = ToUpper(name);
+
+  // A listing that is current answers without asking the disk about other names.
+  if (auto real = Cache().Find(key, folder_status, name, folded)) {
+    if (real->empty()) return std::nullopt;
+    if (!want_status) {
+      found.name = std::move(*real);
+      found.status_known = false;
+      return found;
+    }
+    if (StatEntry(JoinHostPath(host_folder, *real), &found.status, follow_links) == 0) {
+      found.name = std::move(*real);
+      return found;
+    }
+    if (errno != ENOENT) return std::nullopt;
+    Cache().Forget(key);  // gone between the note and now: read the folder again
+  }
+
   if (StatEntry(JoinHostPath(host_folder, name), &found.status, follow_links) == 0) return found;
   if (errno != ENOENT || !S_ISDIR(folder_status.st_mode)) return std::nullopt;
-  return LookUpFoldedName(host_folder, folder_status, name, follow_links);
+
+  // A cached name that is gone was renamed away between our read and now: read the
+  // folder again, once.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto real = Cache().Fill(host_folder, name, folded);
+    if (!real || real->empty()) return std::nullopt;
+    if (StatEntry(JoinHostPath(host_folder, *real), &found.status, follow_links) == 0) {
+      found.name = std::move(*real);
+      return found;
+    }
+    if (errno != ENOENT) return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> LookUpFolder(char drive, const std::string* names, std::size_t count,
                                         struct stat& status) {
   const std::string key = MemoKey(drive, names, count);
-  if (auto remembered = Memo().Find(key)) {
-    const bool holds = std::all_of(remembered->checks.begin(), remembered->checks.end(),
-                                   [](const FolderCheck& check) { return check.StillHolds(); }) &&
-                       ::stat(remembered->host_folder.c_str(), &status) == 0 &&
-                       S_ISDIR(status.st_mode);
-    if (holds) return std::move(remembered->host_folder);
-    Memo().Forget(key);
+  if (auto remembered = Cache().Remembered(key)) {
+    // One stat of the folder itself (its status is the caller's too), and one of each
+    // folder where a name was matched in another case.
+    if (::stat(remembered->host_folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        KeyOf(status) == remembered->key &&
+        std::all_of(remembered->checks.begin(), remembered->checks.end(),
+                    [](const FolderCheck& check) { return check.StillHolds(); })) {
+      return std::move(remembered->host_folder);
+    }
+    Cache().ForgetRemembered(key);
   }
 
   auto drive_folder = DriveHostFolder(drive);
@@ -346,7 +396,7 @@ std::optional<std::string> LookUpFolder(char drive, const std::string* names, st
     struct stat st {};
     check.exists = ::stat(check.path.c_str(), &st) == 0;
     if (check.exists) {
-      check.key = FolderKey{st.st_dev, st.st_ino};
+      check.key = KeyOf(st);
       check.stamp = StampOf(st);
     }
     answer.checks.push_back(std::move(check));
@@ -357,42 +407,30 @@ std::optional<std::string> LookUpFolder(char drive, const std::string* names, st
     return std::nullopt;
   }
   for (std::size_t i = 0; i < count; ++i) {
-    std::optional<FoundEntry> entry = FoundEntry{names[i], {}};
-    if (StatEntry(JoinHostPath(folder, names[i]), &entry->status, /*follow_links=*/true) != 0) {
-      if (errno != ENOENT) return std::nullopt;
-      entry = LookUpFoldedName(folder, folder_status, names[i], /*follow_links=*/true);
-      if (!entry) return std::nullopt;
-      answer.checks.push_back(FolderCheck{folder, true,
-                                          FolderKey{folder_status.st_dev, folder_status.st_ino},
-                                          StampOf(folder_status)});
+    auto entry = LookUpEntryIn(folder, folder_status, names[i], /*follow_links=*/true);
+    if (!entry || !S_ISDIR(entry->status.st_mode)) return std::nullopt;
+    if (entry->name != names[i]) {
+      answer.checks.push_back(
+          FolderCheck{folder, true, KeyOf(folder_status), StampOf(folder_status)});
     }
-    if (!S_ISDIR(entry->status.st_mode)) return std::nullopt;
     folder = JoinHostPath(folder, entry->name);
     folder_status = entry->status;
   }
   answer.host_folder = folder;
-  Memo().Store(key, std::move(answer));
+  answer.key = KeyOf(folder_status);
+  Cache().Remember(key, std::move(answer));
   status = folder_status;
   return folder;
-}
-
-void ClearNameLookupCache() {
-  Cache().Clear();
-  Memo().Clear();
 }
 
 std::size_t NameLookupScanCount() { return Cache().scans(); }
 
 void NoteEntryCreated(const std::string& host_folder, const std::string& name) {
-  struct stat folder {};
-  if (::stat(host_folder.c_str(), &folder) != 0) return;
-  Cache().Created(FolderKey{folder.st_dev, folder.st_ino}, StampOf(folder), name);
+  Cache().Note(host_folder, name, true);
 }
 
 void NoteEntryRemoved(const std::string& host_folder, const std::string& name) {
-  struct stat folder {};
-  if (::stat(host_folder.c_str(), &folder) != 0) return;
-  Cache().Removed(FolderKey{folder.st_dev, folder.st_ino}, StampOf(folder), name);
+  Cache().Note(host_folder, name, false);
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
-// Finding one entry of a host folder by a Windows name: the exact spelling first, then
-// without regard to case through a per-folder cache of case-folded names.
+// Finding one entry of a host folder by a Windows name: a per-folder cache of
+// case-folded names, and the host folders that chains of names were found to denote.
+// What is remembered is kept current by change notifications where the host gives
+// them (ReadChanges before a lookup), else checked by one stat of the folder.
 
 #include <sys/stat.h>
 
@@ -8,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -15,43 +18,49 @@ namespace platform {
 struct FoundEntry {
   std::string name;
   struct stat status;
+  bool status_known = true;  ///< false when the cache named it and no stat was asked for
 };
 
-/// Finds `name` in `host_folder`: one stat of the exact spelling, and only when that
-/// finds nothing, the folder's entries compared through ToUpper, the first in byte
-/// order winning. `follow_links` stats the entry's target (for folders on the way)
-/// instead of the entry itself. `folder_status`, when given, is a fresh stat of the
-/// folder (the caller has one from the step before) and saves a second one. Empty
-/// optional when nothing matches.
+/// Finds `name` in `host_folder`, whose status the caller has just read (or had
+/// remembered by LookUpFolder): the exact spelling wins; otherwise the folder's
+/// entries compared through ToUpper, the first in byte order winning. A folder whose
+/// names are cached answers from the cache, and only the entry found is stat'ed; else
+/// one stat of the exact spelling, and on a miss the folder is read into the cache.
+/// `follow_links` stats the entry's target (for folders on the way) instead of the
+/// entry itself; without `want_status`, a name that the cache knows is not stat'ed (the
+/// caller opens it directly). Empty optional when nothing matches.
 ///
 ///   folder holds "Sunsets", "SUNSETS":  sunsets => SUNSETS,  Sunsets => Sunsets
-std::optional<FoundEntry> LookUpEntry(const std::string& host_folder, std::string_view name,
-                                      bool follow_links,
-                                      const struct stat* folder_status = nullptr);
+std::optional<FoundEntry> LookUpEntryIn(const std::string& host_folder,
+                                        const struct stat& folder_status, std::string_view name,
+                                        bool follow_links, bool want_status = true);
 
 /// The host folder that the folder names `names` (in order, below the root of drive
-/// `drive`) denote, each matched as LookUpEntry matches it, following links; every one
-/// must be a folder. `status` receives the folder's status. Empty optional when a
+/// `drive`) denote, each matched as LookUpEntryIn matches it, following links; every
+/// one must be a folder. `status` receives the folder's status. Empty optional when a
 /// name is missing or no folder, or the drive has no medium.
 ///
-/// The answer is remembered. Checking it again costs one stat of the folder and one
-/// of each folder where a name was matched in another letter case (a folder whose
-/// change time has moved is looked through again), instead of a lookup per name.
+/// Where the host gives change notifications the answer is remembered until a change
+/// in one of the folders on the way could alter it, and checking it costs nothing
+/// beyond ReadChanges; else every call walks the names again.
 std::optional<std::string> LookUpFolder(char drive, const std::string* names, std::size_t count,
                                         struct stat& status);
 
-/// LookUpEntry for a caller that has just read the status of `host_folder`: the same
-/// answer, without a second stat of the folder when the exact spelling is missing.
-std::optional<FoundEntry> LookUpEntryIn(const std::string& host_folder,
-                                        const struct stat& folder_status, std::string_view name,
-                                        bool follow_links);
+/// Tells the cache that the layer created or removed `name` in `host_folder`. Every
+/// create and delete of the layer calls these, so the cache stays current also where
+/// no change notifications come.
+void NoteEntryCreated(const std::string& host_folder, const std::string& name);
+void NoteEntryRemoved(const std::string& host_folder, const std::string& name);
 
 /// "<folder>/<name>", without doubling the slash of "/".
+///
+///   /x/y + a  => /x/y/a        / + a  => /a
 std::string JoinHostPath(std::string_view folder, std::string_view name);
 
-/// Forgets every cached folder and every remembered LookUpFolder answer (benchmarks
-/// and tests that want a cold start).
-void ClearNameLookupCache();
+/// A host path split at its last slash.
+///
+///   /x/y/name => {/x/y, name}     /name => {/, name}     name => {., name}
+std::pair<std::string, std::string> SplitHostPath(const std::string& path);
 
 /// Number of full folder scans since the process started (for tests of the cache).
 std::size_t NameLookupScanCount();

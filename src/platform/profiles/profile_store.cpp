@@ -11,9 +11,9 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/text/code_page.h"
-#include "platform/profiles/profile_text.h"
 #include "platform/names/win_path.h"
+#include "platform/profiles/profile_text.h"
+#include "platform/text/code_page.h"
 
 namespace platform {
 namespace {
@@ -41,12 +41,6 @@ class Descriptor {
  private:
   int fd_;
 };
-
-bool HasDirectoryPart(std::string_view name) {
-  const bool drive = name.size() >= 2 && name[1] == ':' &&
-                     ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-  return drive || FindChar(name, '\\') >= 0 || FindChar(name, '/') >= 0;
-}
 
 // The whole content of a regular file; empty optional when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& host_path) {

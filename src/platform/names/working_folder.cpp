@@ -1,0 +1,85 @@
+#include "platform/names/working_folder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <mutex>
+#include <utility>
+
+#include "platform/names/drives.h"
+#include "platform/names/name_lookup.h"
+#include "platform/names/path_names.h"
+
+namespace platform {
+namespace {
+
+struct Remembered {
+  bool valid = false;
+  std::string prefix;
+  WorkingFolder folder;
+};
+
+std::mutex g_mutex;
+Remembered g_current;
+
+std::string HostCurrentDirectory() {
+  std::string buffer(PATH_MAX, '\0');
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+  return buffer;
+}
+
+}  // namespace
+
+WorkingFolder CurrentWorkingFolder() {
+  const std::string prefix = PrefixFolder();
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_current.valid && g_current.prefix == prefix) return g_current.folder;
+  }
+  WorkingFolder folder;
+  folder.physical = HostCurrentDirectory();
+  folder.host = folder.physical;
+  struct stat st {};
+  if (!folder.host.empty() && ::stat(folder.host.c_str(), &st) == 0) {
+    folder.dev = st.st_dev;
+    folder.ino = st.st_ino;
+    // getcwd gives the physical path already: no realpath needed.
+    folder.name = WindowsNameOfResolvedHostFolder(folder.host);
+    // Names below it are host paths through the drive, as every other name's are.
+    if (auto full = ParseFullPath(folder.name)) {
+      struct stat found {};
+      auto through_drive =
+          LookUpFolder(full->drive, full->components.data(), full->components.size(), found);
+      if (through_drive && found.st_dev == st.st_dev && found.st_ino == st.st_ino) {
+        folder.host = std::move(*through_drive);
+      }
+    }
+  }
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_current = Remembered{true, prefix, folder};
+  return folder;
+}
+
+std::string CurrentDirectoryName() {
+  WorkingFolder folder = CurrentWorkingFolder();
+  if (folder.physical.empty()) return std::string();
+  std::string name = WindowsNameOfResolvedHostFolder(folder.physical);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_current.valid && g_current.folder.physical == folder.physical) {
+    g_current.folder.name = name;
+  }
+  return name;
+}
+
+void ForgetCurrentDirectory() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_current.valid = false;
+}
+
+}  // namespace platform
