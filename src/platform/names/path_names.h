@@ -29,10 +29,10 @@ enum class PathKind {
 /// @code
 ///   ""                    => kEmpty
 ///   C:\a   c:/a   C:\     => kDriveAbsolute
-///   C:a    C:     c:..    => kDriveRelative
+///   C:a    C:     a:b     => kDriveRelative
 ///   \a     /a     \       => kRooted
 ///   a\b    .\a    1:\a    => kRelative
-///   a:b    <95 5C>\x      => kRelative
+///   ab:c   <95 5C>\x      => kRelative
 ///   \\srv\share  //x  \\?\C:\a  => kNetwork
 /// @endcode
 PathKind ClassifyPath(std::string_view path);
@@ -40,7 +40,7 @@ PathKind ClassifyPath(std::string_view path);
 /// The drive letter of a drive path ("C:\a", "c:x"), as written; 0 for any other kind.
 ///
 /// @code
-///   C:\a => 'C'     c:x => 'c'     \a => 0     a:b => 0
+///   C:\a => 'C'     c:x => 'c'     \a => 0     ab:c => 0
 /// @endcode
 char DriveLetterOf(std::string_view path);
 
@@ -157,7 +157,7 @@ enum class InsideRule {
   kStaysInside,
   /// Not relative: a drive, a root, a network name ("C:x", "\a", "//srv").
   kNotRelative,
-  /// A colon anywhere: beyond a drive, "a:b" would name an alternate data stream.
+  /// A colon anywhere: beyond a drive, "a.jpg:x" would name an alternate data stream.
   kColon,
   /// ".." or another component that starts with a dot and holds only dots and blanks
   /// ("...", ". ", ".. "): a full path name drops the trailing dots and blanks of the
@@ -171,8 +171,8 @@ enum class InsideRule {
 ///
 /// @code
 ///   sunsets\a.jpg  a b\c.jpg  .\a.jpg  a\.\b  ""   => kStaysInside
-///   C:x  C:\x  \abs  /etc  \\srv\x                => kNotRelative
-///   a:b  a.jpg:stream                             => kColon
+///   C:x  C:\x  a:b  \abs  /etc  \\srv\x           => kNotRelative
+///   ab:c  a.jpg:stream                            => kColon
 ///   ..\x  a\..\b  a\...\b  a\. \b  ..             => kDotsAndBlanks
 /// @endcode
 InsideRule CheckStaysInside(std::string_view path);
