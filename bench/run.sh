@@ -64,9 +64,12 @@ package() {
     rm -rf "$dir"
     mkdir -p "$dir"
     if [ "$count" -gt 0 ]; then
+      local width=${#count}
+      [ "$width" -lt 5 ] && width=5
+      [ "$count" -le 100000 ] && width=5
       head -c $((count * size)) /dev/urandom |
-        (cd "$dir" && split -b "$size" -a 5 -d --additional-suffix=.JPG - Pic)
-      seq -f 'pIC%05g.jpg' 0 $((count - 1)) | sed 's/$/\r/' >"$dir/filelist.txt"
+        (cd "$dir" && split -b "$size" -a "$width" -d --additional-suffix=.JPG - Pic)
+      seq -f "pIC%0${width}g.jpg" 0 $((count - 1)) | sed 's/$/\r/' >"$dir/filelist.txt"
     else
       : >"$dir/filelist.txt"
     fi
