@@ -90,7 +90,7 @@ bool File::OpenForReading(const ResolvedPath& path, FileErrorKind* why) {
   // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. It stays set: it
   // changes nothing for a regular file, and only a regular file is a file to Windows
   // (a folder, FIFO, device or socket is refused).
-  const int fd = ::open(path.HostPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::open(path.SystemPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     SetWhy(why, FileErrorKindFromErrno(errno));
     return false;
@@ -125,7 +125,7 @@ bool File::CreateForWriting(const ResolvedPath& path, FileErrorKind* why) {
     return false;
   }
   const int fd =
-      ::open(path.HostPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      ::open(path.SystemPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     SetWhy(why, FileErrorKindFromErrno(errno));
     return false;

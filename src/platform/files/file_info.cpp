@@ -22,7 +22,7 @@ FileAttributes AttributesOf(const struct stat& st) {
 // read it already), else its target's.
 std::optional<FileAttributes> AttributesOfEntry(const ResolvedPath& path) {
   struct stat st = path.status;
-  if (S_ISLNK(st.st_mode) && ::stat(path.HostPath().c_str(), &st) != 0) return std::nullopt;
+  if (S_ISLNK(st.st_mode) && ::stat(path.SystemPath().c_str(), &st) != 0) return std::nullopt;
   return AttributesOf(st);
 }
 
@@ -51,7 +51,7 @@ std::optional<FileAttributes> QueryFileStatus(const ResolvedPath& path) {
 bool CreateDirectory(std::string_view windows_path) {
   auto path = Resolve(windows_path);
   if (!path || path->exists) return false;
-  if (::mkdir(path->HostPath().c_str(), 0777) != 0) return false;
+  if (::mkdir(path->SystemPath().c_str(), 0777) != 0) return false;
   NoteEntryCreated(path->folder, path->name);
   return true;
 }
@@ -64,7 +64,7 @@ std::optional<RemoveFailure> TryRemoveFile(const ResolvedPath& path) {
   if (S_ISDIR(mode) || path.name.empty() || (S_ISREG(mode) && (mode & S_IWUSR) == 0)) {
     return RemoveFailure{FileErrorKind::kAccessDenied, EACCES};
   }
-  if (::unlink(path.HostPath().c_str()) != 0) {
+  if (::unlink(path.SystemPath().c_str()) != 0) {
     const int error = errno;
     return RemoveFailure{FileErrorKindFromErrno(error), error};
   }

@@ -13,7 +13,7 @@ std::string GetCurrentDirectory() { return CurrentDirectoryName(); }
 bool SetCurrentDirectory(std::string_view windows_path) {
   auto resolved = Resolve(windows_path);
   if (!resolved || !resolved->exists) return false;
-  const std::string host = resolved->HostPath();
+  const std::string host = resolved->SystemPath();
   struct stat st = resolved->status;
   if (S_ISLNK(st.st_mode) && ::stat(host.c_str(), &st) != 0) return false;
   if (!S_ISDIR(st.st_mode)) return false;

@@ -29,15 +29,15 @@ bool IsNameInCurrentDirectory(std::string_view path) {
   return parts.size() == 1 && parts[0].find_first_not_of(". ") != std::string_view::npos;
 }
 
-// The host folder of the current directory with a fresh status, checked to be the
-// folder remembered (a folder moved or replaced is read again). Empty optional when
-// it cannot be read.
+// The host folder of the current directory, with a fresh status of "." checked to be the
+// folder remembered (a chdir behind the layer's back, or a folder moved or replaced, is
+// read again). Empty optional when it cannot be read.
 std::optional<std::string> CurrentHostFolder(struct stat& status) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     const WorkingFolder folder = CurrentWorkingFolder();
     if (folder.host.empty()) return std::nullopt;
-    if (::stat(folder.host.c_str(), &status) == 0 && status.st_dev == folder.dev &&
-        status.st_ino == folder.ino && S_ISDIR(status.st_mode)) {
+    if (::stat(".", &status) == 0 && status.st_dev == folder.dev && status.st_ino == folder.ino &&
+        S_ISDIR(status.st_mode)) {
       return folder.host;
     }
     ForgetCurrentDirectory();
@@ -79,14 +79,15 @@ std::optional<ResolvedPath> ResolvePath(std::string_view windows_path, bool want
   // A plain name is looked up in the current directory's own folder: one stat of it.
   const std::size_t last = full->components.size() - 1;
   struct stat folder_status {};
-  auto folder = IsNameInCurrentDirectory(windows_path)
+  resolved.in_current_directory = IsNameInCurrentDirectory(windows_path);
+  auto folder = resolved.in_current_directory
                     ? CurrentHostFolder(folder_status)
                     : LookUpFolder(full->drive, full->components.data(), last, folder_status);
   if (!folder) return std::nullopt;
   resolved.folder = std::move(*folder);
   std::string& name = full->components[last];
-  auto entry =
-      LookUpEntryIn(resolved.folder, folder_status, name, /*follow_links=*/false, want_status);
+  auto entry = LookUpEntryIn(resolved.in_current_directory ? std::string(".") : resolved.folder,
+                             folder_status, name, /*follow_links=*/false, want_status);
   if (!entry) {
     resolved.name = std::move(name);
     return resolved;
@@ -96,13 +97,13 @@ std::optional<ResolvedPath> ResolvePath(std::string_view windows_path, bool want
   resolved.status_known = entry->status_known;
   resolved.exists = true;
   if (resolved.trailing_separator && !resolved.status_known &&
-      ::lstat(resolved.HostPath().c_str(), &resolved.status) != 0) {
+      ::lstat(resolved.SystemPath().c_str(), &resolved.status) != 0) {
     return std::nullopt;
   }
   if (resolved.trailing_separator && !S_ISDIR(resolved.status.st_mode)) {
     // "C:\a.txt\" names a folder; a file there is no match, nor a link to one.
     struct stat target {};
-    if (!S_ISLNK(resolved.status.st_mode) || ::stat(resolved.HostPath().c_str(), &target) != 0 ||
+    if (!S_ISLNK(resolved.status.st_mode) || ::stat(resolved.SystemPath().c_str(), &target) != 0 ||
         !S_ISDIR(target.st_mode)) {
       return std::nullopt;
     }

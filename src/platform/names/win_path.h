@@ -37,8 +37,13 @@ struct ResolvedPath {
   bool status_known = true;         ///< false when resolved for an open: the name is known, its
                                     ///< status is the open's to read
 
+  bool in_current_directory = false;  ///< the folder is the current directory itself
+
   /// The host path: folder and name joined.
   std::string HostPath() const { return name.empty() ? folder : JoinHostPath(folder, name); }
+  /// The path to hand to the system: the bare name for an entry of the current
+  /// directory (the kernel then walks one component), else the host path.
+  std::string SystemPath() const { return in_current_directory ? name : HostPath(); }
 };
 
 /// Resolves a Windows path: made full, every component matched without regard to case
