@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -36,8 +37,8 @@ struct FolderKeyHash {
 
 FolderKey KeyOf(const struct stat& st) { return FolderKey{st.st_dev, st.st_ino}; }
 
-// Without change notifications, what tells us that a folder changed behind our back:
-// a rename, create or delete in it moves both its modification and its change time.
+// What tells us that a folder changed behind our back: a rename, create or delete in
+// it moves both its modification and its change time.
 struct Stamp {
   timespec mtime{};
   timespec ctime{};
@@ -148,7 +149,6 @@ struct RememberedFolder {
   std::string host_folder;
   FolderKey key{};
   std::vector<FolderCheck> checks;
-  std::uint64_t last_use = 0;
 };
 
 // A handful of folders is all an installation touches at a time; the least recently
@@ -252,12 +252,13 @@ class NameCache {
     it->second.stamp = StampOf(folder);
   }
 
-  std::optional<RememberedFolder> Remembered(const std::string& key) {
+  /// Shared, not copied: it is asked for in nearly every call.
+  std::shared_ptr<const RememberedFolder> Remembered(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = remembered_.find(key);
-    if (it == remembered_.end()) return std::nullopt;
+    if (it == remembered_.end()) return nullptr;
     it->second.last_use = ++use_clock_;
-    return it->second;
+    return it->second.folder;
   }
 
   void Remember(const std::string& key, RememberedFolder folder) {
@@ -267,8 +268,8 @@ class NameCache {
           remembered_.begin(), remembered_.end(),
           [](const auto& a, const auto& b) { return a.second.last_use < b.second.last_use; }));
     }
-    folder.last_use = ++use_clock_;
-    remembered_[key] = std::move(folder);
+    remembered_[key] =
+        Use{++use_clock_, std::make_shared<const RememberedFolder>(std::move(folder))};
   }
 
   void ForgetRemembered(const std::string& key) {
@@ -286,9 +287,14 @@ class NameCache {
 
   void Erase(FolderMap::iterator it) { folders_.erase(it); }
 
+  struct Use {
+    std::uint64_t last_use = 0;
+    std::shared_ptr<const RememberedFolder> folder;
+  };
+
   mutable std::mutex mutex_;
   FolderMap folders_;
-  std::unordered_map<std::string, RememberedFolder> remembered_;
+  std::unordered_map<std::string, Use> remembered_;
   std::uint64_t use_clock_ = 0;
   std::size_t scans_ = 0;
 };
@@ -381,7 +387,7 @@ std::optional<std::string> LookUpFolder(char drive, const std::string* names, st
         KeyOf(status) == remembered->key &&
         std::all_of(remembered->checks.begin(), remembered->checks.end(),
                     [](const FolderCheck& check) { return check.StillHolds(); })) {
-      return std::move(remembered->host_folder);
+      return remembered->host_folder;
     }
     Cache().ForgetRemembered(key);
   }

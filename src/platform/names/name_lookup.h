@@ -1,8 +1,8 @@
 #pragma once
 // Finding one entry of a host folder by a Windows name: a per-folder cache of
 // case-folded names, and the host folders that chains of names were found to denote.
-// What is remembered is kept current by change notifications where the host gives
-// them (ReadChanges before a lookup), else checked by one stat of the folder.
+// What is remembered is checked in every call by one stat of the folder it rests on
+// (identity and stamp), so a change made by another program between two calls is seen.
 
 #include <sys/stat.h>
 
@@ -40,15 +40,15 @@ std::optional<FoundEntry> LookUpEntryIn(const std::string& host_folder,
 /// one must be a folder. `status` receives the folder's status. Empty optional when a
 /// name is missing or no folder, or the drive has no medium.
 ///
-/// Where the host gives change notifications the answer is remembered until a change
-/// in one of the folders on the way could alter it, and checking it costs nothing
-/// beyond ReadChanges; else every call walks the names again.
+/// The answer is remembered. Checking it again costs one stat of the folder (its
+/// status is the caller's too) and one of each folder where a name was matched in
+/// another letter case, instead of a lookup per name.
 std::optional<std::string> LookUpFolder(char drive, const std::string* names, std::size_t count,
                                         struct stat& status);
 
 /// Tells the cache that the layer created or removed `name` in `host_folder`. Every
-/// create and delete of the layer calls these, so the cache stays current also where
-/// no change notifications come.
+/// create and delete of the layer calls these, so the cache stays current without a
+/// new read of the folder (one stat takes the folder's new stamp).
 void NoteEntryCreated(const std::string& host_folder, const std::string& name);
 void NoteEntryRemoved(const std::string& host_folder, const std::string& name);
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,7 @@ std::optional<FullPath> MakeFull(std::string_view path) {
   if (kind == PathKind::kDriveAbsolute || kind == PathKind::kEmpty || kind == PathKind::kNetwork) {
     return MakeFullPath(path, std::string_view());
   }
-  return MakeFullPath(path, CurrentWorkingFolder().name);
+  return MakeFullPath(path, CurrentWorkingFolder()->name);
 }
 
 // True for a relative path of one plain name ("a.jpg", "a.jpg. ", not "..", "...",
@@ -34,11 +35,11 @@ bool IsNameInCurrentDirectory(std::string_view path) {
 // read again). Empty optional when it cannot be read.
 std::optional<std::string> CurrentHostFolder(struct stat& status) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const WorkingFolder folder = CurrentWorkingFolder();
-    if (folder.host.empty()) return std::nullopt;
-    if (::stat(".", &status) == 0 && status.st_dev == folder.dev && status.st_ino == folder.ino &&
+    const std::shared_ptr<const WorkingFolder> folder = CurrentWorkingFolder();
+    if (folder->host.empty()) return std::nullopt;
+    if (::stat(".", &status) == 0 && status.st_dev == folder->dev && status.st_ino == folder->ino &&
         S_ISDIR(status.st_mode)) {
-      return folder.host;
+      return folder->host;
     }
     ForgetCurrentDirectory();
   }

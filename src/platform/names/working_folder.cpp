@@ -16,9 +16,8 @@ namespace platform {
 namespace {
 
 struct Remembered {
-  bool valid = false;
   std::string prefix;
-  WorkingFolder folder;
+  std::shared_ptr<const WorkingFolder> folder;  ///< empty: nothing remembered
 };
 
 std::mutex g_mutex;
@@ -36,11 +35,11 @@ std::string HostCurrentDirectory() {
 
 }  // namespace
 
-WorkingFolder CurrentWorkingFolder() {
+std::shared_ptr<const WorkingFolder> CurrentWorkingFolder() {
   const std::string prefix = PrefixFolder();
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_current.valid && g_current.prefix == prefix) return g_current.folder;
+    if (g_current.folder && g_current.prefix == prefix) return g_current.folder;
   }
   WorkingFolder folder;
   folder.physical = HostCurrentDirectory();
@@ -61,25 +60,29 @@ WorkingFolder CurrentWorkingFolder() {
       }
     }
   }
+  auto shared = std::make_shared<const WorkingFolder>(std::move(folder));
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_current = Remembered{true, prefix, folder};
-  return folder;
+  g_current = Remembered{prefix, shared};
+  return shared;
 }
 
 std::string CurrentDirectoryName() {
-  WorkingFolder folder = CurrentWorkingFolder();
-  if (folder.physical.empty()) return std::string();
-  std::string name = WindowsNameOfResolvedHostFolder(folder.physical);
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_current.valid && g_current.folder.physical == folder.physical) {
-    g_current.folder.name = name;
+  const std::shared_ptr<const WorkingFolder> folder = CurrentWorkingFolder();
+  if (folder->physical.empty()) return std::string();
+  std::string name = WindowsNameOfResolvedHostFolder(folder->physical);
+  if (name != folder->name) {
+    // Named through a changed drive table: remember the new name.
+    auto renamed = std::make_shared<WorkingFolder>(*folder);
+    renamed->name = name;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_current.folder == folder) g_current.folder = std::move(renamed);
   }
   return name;
 }
 
 void ForgetCurrentDirectory() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_current.valid = false;
+  g_current.folder.reset();
 }
 
 }  // namespace platform

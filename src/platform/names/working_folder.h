@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -19,8 +20,9 @@ struct WorkingFolder {
 };
 
 /// The remembered current directory; read (getcwd, a stat, and the name through the
-/// drive table) when nothing is remembered for this prefix.
-WorkingFolder CurrentWorkingFolder();
+/// drive table) when nothing is remembered for this prefix. Shared, not copied: every
+/// lookup of a relative name asks for it.
+std::shared_ptr<const WorkingFolder> CurrentWorkingFolder();
 
 /// The Windows name of the remembered current directory, named again through the
 /// drive table (one stat of dosdevices), so that a drive mapped or removed since shows.
