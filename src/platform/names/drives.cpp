@@ -46,8 +46,12 @@ bool StampIsRacy(const struct stat& st, const timespec& read_at) {
               (st.st_ctim.tv_sec == st.st_mtim.tv_sec && st.st_ctim.tv_nsec >= st.st_mtim.tv_nsec)
           ? st.st_ctim
           : st.st_mtim;
-  return changed.tv_sec > read_at.tv_sec ||
-         (changed.tv_sec == read_at.tv_sec && changed.tv_nsec >= read_at.tv_nsec);
+  const long long ahead_ns =
+      (static_cast<long long>(changed.tv_sec) - read_at.tv_sec) * 1000000000LL +
+      (changed.tv_nsec - read_at.tv_nsec);
+  // Well ahead of the clock is a stamp set by hand, not a change in this tick: the next
+  // change moves it back.
+  return ahead_ns >= 0 && ahead_ns <= 20 * 1000000LL;
 }
 
 // The resolved host folder of every drive, so that naming a host folder costs one stat

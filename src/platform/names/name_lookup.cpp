@@ -54,6 +54,15 @@ bool NotBefore(const timespec& a, const timespec& b) {
   return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
 }
 
+// The coarse clock that stamps changes ticks every 1 to 10 ms (the kernel's HZ).
+constexpr int kLongestTickMs = 20;
+
+bool AheadOfByMoreThanATick(const timespec& stamp, const timespec& now) {
+  const long long ahead_ns = (static_cast<long long>(stamp.tv_sec) - now.tv_sec) * 1000000000LL +
+                             (stamp.tv_nsec - now.tv_nsec);
+  return ahead_ns > kLongestTickMs * 1000000LL;
+}
+
 // The file system stamps a change with its coarse clock, so a second change within
 // the tick of the first leaves the stamp as it was. A listing read in the tick of the
 // folder's last change could miss a change made after the read without the stamp ever
@@ -61,14 +70,16 @@ bool NotBefore(const timespec& a, const timespec& b) {
 // before reading (at most one tick, and only for a folder changed just now); a listing
 // that still cannot be read outside its stamp's tick is not trusted later.
 //
-// Returns true when the stamp is still in the current tick (racy) after waiting.
+// Returns true when the stamp is still in the current tick (racy) after waiting. A
+// stamp well ahead of the clock (set by hand, or a clock that differs) is no change in
+// the current tick: the next real change sets an earlier one, which moves it.
 bool WaitOutTick(const Stamp& stamp) {
   const timespec& changed = NotBefore(stamp.ctime, stamp.mtime) ? stamp.ctime : stamp.mtime;
-  timespec now{};
-  for (int slept = 0; slept < 50; ++slept) {
+  for (int slept = 0; slept < kLongestTickMs; ++slept) {
+    timespec now{};
     clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    if (!NotBefore(changed, now)) return false;
-    const timespec pause{0, 1000000};  // 1 ms; a tick lasts 1 to 10 ms
+    if (!NotBefore(changed, now) || AheadOfByMoreThanATick(changed, now)) return false;
+    const timespec pause{0, 1000000};  // 1 ms
     nanosleep(&pause, nullptr);
   }
   return true;

@@ -2,7 +2,10 @@
 // (folder listings, folders found, the current directory, the drive table) never hides a
 // change made by another program between two calls.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <ctime>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include "platform/files/file.h"
 #include "platform/files/file_info.h"
 #include "platform/names/current_directory.h"
+#include "platform/names/name_lookup.h"
 #include "platform/names/win_path.h"
 #include "support/temp_prefix.h"
 
@@ -112,6 +116,21 @@ TEST_F(ResolveTest, ChangesBehindOurBackAreSeenByTheNextCall) {
   fs::create_directory(pkg_ + "/ALBUM");
   TempPrefix::WriteFile(pkg_ + "/ALBUM/X.JPG", "z");
   EXPECT_EQ(Found("album\\x.jpg"), "X.JPG");
+}
+
+// A folder whose stamp lies ahead of the clock (set by a tool, or another machine's
+// clock) is no folder changed just now: it is read once, not on every lookup.
+TEST_F(ResolveTest, FolderStampedInTheFutureIsReadOnce) {
+  const timespec ahead[2] = {{0, UTIME_OMIT}, {time(nullptr) + 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, pkg_.c_str(), ahead, 0), 0);
+  EXPECT_EQ(Found("photo.jpg"), "Photo.JPG");
+  const std::size_t scans = platform::NameLookupScanCount();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(Found("missing" + std::to_string(i)), "");
+  EXPECT_EQ(Found("PHOTO.jpg"), "Photo.JPG");
+  EXPECT_LE(platform::NameLookupScanCount(), scans + 1);
+  // A real change afterwards moves the stamp back to now, and is seen.
+  TempPrefix::WriteFile(pkg_ + "/Missing3", "");
+  EXPECT_EQ(Found("missing3"), "Missing3");
 }
 
 // The current directory's folder moved away and another put in its place: names are
