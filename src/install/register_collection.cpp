@@ -4,8 +4,8 @@
 #include <string>
 
 #include "install/profile_file.h"
-#include "platform/text/code_page.h"
 #include "platform/profiles/profile_lock.h"
+#include "platform/text/code_page.h"
 
 int RegisterCollection(const std::string& albumPath) {
   // Two setups finishing at the same moment would both read the same count and

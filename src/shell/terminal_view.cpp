@@ -8,9 +8,9 @@
 
 #include "install/install_collection.h"
 #include "install/string_table.h"
-#include "platform/text/code_page.h"
 #include "platform/files/file_error.h"
 #include "platform/process/launcher.h"
+#include "platform/text/code_page.h"
 #include "shell/exit_status.h"
 #include "shell/framework_text.h"
 

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/text/code_page.h"
-#include "platform/profiles/profile_store.h"
 #include "platform/names/win_path.h"
+#include "platform/profiles/profile_store.h"
+#include "platform/text/code_page.h"
 
 namespace platform {
 namespace {

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/profiles/profile_lock.h"
 #include "platform/names/win_path.h"
+#include "platform/profiles/profile_lock.h"
 #include "support/temp_prefix.h"
 #include "support/test_locales.h"
 
