@@ -138,6 +138,17 @@ std::optional<FullPath> ParseFullPath(std::string_view full) {
 }
 
 std::optional<FullPath> MakeFullPath(std::string_view path, std::string_view current) {
+  const PathKind kind = ClassifyPath(path);
+  // Only these look at the current directory: no need to take it apart for the rest.
+  if (kind == PathKind::kDriveRelative || kind == PathKind::kRooted ||
+      kind == PathKind::kRelative) {
+    return MakeFullPath(path, ParseFullPath(current));
+  }
+  return MakeFullPath(path, std::optional<FullPath>());
+}
+
+std::optional<FullPath> MakeFullPath(std::string_view path,
+                                     const std::optional<FullPath>& current) {
   FullPath full;
   std::string_view rest = path;
   switch (ClassifyPath(path)) {
@@ -148,26 +159,20 @@ std::optional<FullPath> MakeFullPath(std::string_view path, std::string_view cur
       full.drive = path[0];
       rest = path.substr(2);
       break;
-    case PathKind::kDriveRelative: {
+    case PathKind::kDriveRelative:
       // Against the current directory when it is on that drive, else the drive's root.
-      auto here = ParseFullPath(current);
-      if (here && UpperLetter(here->drive) == UpperLetter(path[0])) full = std::move(*here);
+      if (current && UpperLetter(current->drive) == UpperLetter(path[0])) full = *current;
       full.drive = path[0];
       rest = path.substr(2);
       break;
-    }
-    case PathKind::kRooted: {
-      auto here = ParseFullPath(current);
-      if (!here) return std::nullopt;
-      full.drive = here->drive;
+    case PathKind::kRooted:
+      if (!current) return std::nullopt;
+      full.drive = current->drive;
       break;
-    }
-    case PathKind::kRelative: {
-      auto here = ParseFullPath(current);
-      if (!here) return std::nullopt;
-      full = std::move(*here);
+    case PathKind::kRelative:
+      if (!current) return std::nullopt;
+      full = *current;
       break;
-    }
   }
   Apply(rest, full, /*trim_last=*/true);
   if (full.components.empty()) full.trailing_separator = false;

@@ -132,6 +132,10 @@ std::optional<FullPath> ParseFullPath(std::string_view full);
 /// @endcode
 std::optional<FullPath> MakeFullPath(std::string_view path, std::string_view current);
 
+/// MakeFullPath against a current directory already taken apart (ParseFullPath), or
+/// none: for a caller that makes many names full against the same one.
+std::optional<FullPath> MakeFullPath(std::string_view path, const std::optional<FullPath>& current);
+
 /// Writes a full path: drive, ":\", components joined by "\", then the trailing
 /// separator.
 ///

@@ -13,13 +13,18 @@ namespace platform {
 namespace {
 
 // Only a path that is not drive-absolute needs the current directory, so an absolute
-// name costs no question about it.
-std::optional<FullPath> MakeFull(std::string_view path) {
+// name costs no question about it. `current` receives the current directory when it was
+// asked for.
+std::optional<FullPath> MakeFull(std::string_view path,
+                                 std::shared_ptr<const WorkingFolder>* current = nullptr) {
   const PathKind kind = ClassifyPath(path);
   if (kind == PathKind::kDriveAbsolute || kind == PathKind::kEmpty || kind == PathKind::kNetwork) {
-    return MakeFullPath(path, std::string_view());
+    return MakeFullPath(path, std::optional<FullPath>());
   }
-  return MakeFullPath(path, CurrentWorkingFolder()->name);
+  std::shared_ptr<const WorkingFolder> folder = CurrentWorkingFolder();
+  auto full = MakeFullPath(path, folder->parsed);
+  if (current != nullptr) *current = std::move(folder);
+  return full;
 }
 
 // True for a relative path of one plain name ("a.jpg", "a.jpg. ", not "..", "...",
@@ -33,9 +38,10 @@ bool IsNameInCurrentDirectory(std::string_view path) {
 // The host folder of the current directory, with a fresh status of "." checked to be the
 // folder remembered (a chdir behind the layer's back, or a folder moved or replaced, is
 // read again). Empty optional when it cannot be read.
-std::optional<std::string> CurrentHostFolder(struct stat& status) {
+std::optional<std::string> CurrentHostFolder(struct stat& status,
+                                             std::shared_ptr<const WorkingFolder> folder) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const std::shared_ptr<const WorkingFolder> folder = CurrentWorkingFolder();
+    if (attempt > 0 || !folder) folder = CurrentWorkingFolder();
     if (folder->host.empty()) return std::nullopt;
     if (::stat(".", &status) == 0 && status.st_dev == folder->dev && status.st_ino == folder->ino &&
         S_ISDIR(status.st_mode)) {
@@ -59,7 +65,8 @@ std::optional<std::string> FullPathName(std::string_view path) {
 namespace {
 
 std::optional<ResolvedPath> ResolvePath(std::string_view windows_path, bool want_status) {
-  auto full = MakeFull(windows_path);
+  std::shared_ptr<const WorkingFolder> current;
+  auto full = MakeFull(windows_path, &current);
   if (!full) return std::nullopt;
   for (const std::string& component : full->components) {
     if (HasForbiddenCharacter(component)) return std::nullopt;
@@ -82,7 +89,7 @@ std::optional<ResolvedPath> ResolvePath(std::string_view windows_path, bool want
   struct stat folder_status {};
   resolved.in_current_directory = IsNameInCurrentDirectory(windows_path);
   auto folder = resolved.in_current_directory
-                    ? CurrentHostFolder(folder_status)
+                    ? CurrentHostFolder(folder_status, current)
                     : LookUpFolder(full->drive, full->components.data(), last, folder_status);
   if (!folder) return std::nullopt;
   resolved.folder = std::move(*folder);

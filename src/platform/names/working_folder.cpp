@@ -50,8 +50,9 @@ std::shared_ptr<const WorkingFolder> CurrentWorkingFolder() {
     folder.ino = st.st_ino;
     // getcwd gives the physical path already: no realpath needed.
     folder.name = WindowsNameOfResolvedHostFolder(folder.host);
+    folder.parsed = ParseFullPath(folder.name);
     // Names below it are host paths through the drive, as every other name's are.
-    if (auto full = ParseFullPath(folder.name)) {
+    if (const auto& full = folder.parsed) {
       struct stat found {};
       auto through_drive =
           LookUpFolder(full->drive, full->components.data(), full->components.size(), found);
@@ -74,6 +75,7 @@ std::string CurrentDirectoryName() {
     // Named through a changed drive table: remember the new name.
     auto renamed = std::make_shared<WorkingFolder>(*folder);
     renamed->name = name;
+    renamed->parsed = ParseFullPath(name);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_current.folder == folder) g_current.folder = std::move(renamed);
   }

@@ -5,13 +5,17 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/names/path_names.h"
 
 namespace platform {
 
 /// The current directory as remembered.
 struct WorkingFolder {
-  std::string name;      ///< Windows name ("C:\pkg", "D:\"); empty when no drive holds it
+  std::string name;                ///< Windows name ("C:\pkg", "D:\"); empty when no drive holds it
+  std::optional<FullPath> parsed;  ///< the name taken apart, for making names full
   std::string host;      ///< host path through its drive (<prefix>/dosdevices/c:/pkg), or as
                          ///< getcwd gives it when no drive holds it; empty when unreadable
   std::string physical;  ///< as getcwd gives it: no link, "." or ".." on the way
