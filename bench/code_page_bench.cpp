@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/win_path.h"
+#include "platform/names/win_path.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 # figure as `name: value`; the lines ending in a target are the ratios judged.
 #
 #   bench/run.sh                      every figure (about 10 minutes)
-#   bench/run.sh small bytes          some: small pictures scaling bytes dialog memory
-#                                     registration
+#   bench/run.sh small bytes          some: syscalls small pictures scaling huge bytes dialog
+#                                     memory registration
 #   BENCH_RUNS=7 bench/run.sh         runs per command (default 5; the median counts)
 #   BENCH_DATA=/var/tmp/gb bench/run.sh   keep the generated data there for later runs
 #
@@ -21,7 +21,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$root/build-release}
 runs=${BENCH_RUNS:-5}
 figures=("$@")
-[ ${#figures[@]} -eq 0 ] && figures=(small pictures scaling bytes dialog memory registration)
+[ ${#figures[@]} -eq 0 ] && figures=(syscalls small pictures scaling huge bytes dialog memory registration)
 
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -45,6 +45,8 @@ prefix=$data/prefix
 viewer=$prefix/drive_c/Viewer
 mkdir -p "$prefix/dosdevices" "$prefix/drive_c/windows" "$viewer"
 ln -sfn ../drive_c "$prefix/dosdevices/c:"
+# As in every prefix Wine makes, z: is the host's root; the packages are found there.
+ln -sfn / "$prefix/dosdevices/z:"
 printf '#!/bin/sh\nexit 0\n' >"$viewer/sglmexec.exe"
 chmod 755 "$viewer/sglmexec.exe"
 reset_profile() {
@@ -62,9 +64,12 @@ package() {
     rm -rf "$dir"
     mkdir -p "$dir"
     if [ "$count" -gt 0 ]; then
+      local width=${#count}
+      [ "$width" -lt 5 ] && width=5
+      [ "$count" -le 100000 ] && width=5
       head -c $((count * size)) /dev/urandom |
-        (cd "$dir" && split -b "$size" -a 5 -d --additional-suffix=.JPG - Pic)
-      seq -f 'pIC%05g.jpg' 0 $((count - 1)) | sed 's/$/\r/' >"$dir/filelist.txt"
+        (cd "$dir" && split -b "$size" -a "$width" -d --additional-suffix=.JPG - Pic)
+      seq -f "pIC%0${width}g.jpg" 0 $((count - 1)) | sed 's/$/\r/' >"$dir/filelist.txt"
     else
       : >"$dir/filelist.txt"
     fi
@@ -166,11 +171,41 @@ fixed() { # a one-file install: the fixed delays and the program's start-up
 
 small() { pair small_files "$(package small 20000 4096)" 1.5; }
 
-pictures() { pair pictures "$(package pictures 5000 65536)" 2.5; }
+pictures() { pair pictures "$(package pictures 5000 65536)" 2.0; }
+
+# The system calls of one install (strace -f -c, every process), per file: the calls of
+# 1,000 files less those of one file, over 999, so the list pass and the copy pass of a
+# file are counted and the program's start and end are not.
+syscall_count() { # PACKAGE_DIR: total calls of one install
+  local dir=$1 base
+  base=$(basename "$dir")
+  rm -rf "${viewer:?}/$base"
+  reset_profile
+  cd "$dir"
+  env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$prefix" \
+    strace -f -c -o "$work/strace.txt" "$setup" >"$work/out.txt" 2>"$work/err.txt" ||
+    { cat "$work/err.txt" >&2; exit 1; }
+  cd "$root"
+  awk '$NF == "total" { print $4 }' "$work/strace.txt" # % time, seconds, usecs/call, calls
+}
+
+syscalls() {
+  local one many
+  one=$(syscall_count "$(package one 1 4096)")
+  many=$(syscall_count "$(package syscalls 1000 4096)")
+  say syscalls.one_file_run "$one"
+  say syscalls.1000_files_run "$many"
+  # Where they go, for the record: the calls made 1,000 times or more.
+  say syscalls.1000_files_by_call "$(awk '$NF != "total" && $4 ~ /^[0-9]+$/ && $4 >= 1000 {
+      printf "%s%s=%s", sep, $NF, $4; sep = " " }' "$work/strace.txt")"
+  local per
+  per=$(awk -v a="$many" -v b="$one" 'BEGIN { printf "%.1f", (a - b) / 999 }')
+  say syscalls.per_file "$per $(judge "$per" 20)"
+}
 
 scaling() {
   local count i first=""
-  for count in 1000 10000 50000; do
+  for count in 1000 10000 100000; do
     local dir
     dir=$(package "scale$count" "$count" 4096)
     local -a walls=()
@@ -186,7 +221,20 @@ scaling() {
   done
   local r
   r=$(ratio "$last" "$first")
-  say "scaling.50000/1000" "$r $(judge "$r" 1.25)"
+  say "scaling.100000/1000" "$r $(judge "$r" 1.1)"
+}
+
+huge() { # 200,000 entries, each a small file of its own: the whole run, delays included
+  local dir i
+  dir=$(package huge 200000 16)
+  local -a walls=()
+  for ((i = 0; i < runs; i++)); do
+    run_setup "$dir"
+    walls+=($((wall_us + fixed_delay_us)))
+  done
+  local w
+  w=$(awk -v us="$(median "${walls[@]}")" 'BEGIN { printf "%.1f", us / 1e6 }')
+  say huge.200000_entries_s "$w $(judge "$w" 12)"
 }
 
 bytes() {
@@ -321,9 +369,9 @@ say bench.data "$data"
 fixed
 for figure in "${figures[@]}"; do
   case $figure in
-    small | pictures | scaling | bytes | dialog | memory | registration) "$figure" ;;
+    syscalls | small | pictures | scaling | huge | bytes | dialog | memory | registration) "$figure" ;;
     *)
-      echo "unknown figure: $figure (small pictures scaling bytes dialog memory registration)" >&2
+      echo "unknown figure: $figure (syscalls small pictures scaling huge bytes dialog memory registration)" >&2
       exit 2
       ;;
   esac

@@ -19,8 +19,8 @@
 #include <string_view>
 
 #include "fuzz_prefix.h"
-#include "platform/file_error.h"
-#include "platform/list_file_reader.h"
+#include "platform/files/file_error.h"
+#include "platform/files/list_file_reader.h"
 
 namespace {
 

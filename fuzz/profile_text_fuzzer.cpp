@@ -22,8 +22,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "platform/code_page.h"
-#include "platform/profile_text.h"
+#include "platform/profiles/profile_text.h"
+#include "platform/text/code_page.h"
 
 namespace {
 

@@ -21,8 +21,10 @@
 #include <string_view>
 
 #include "fuzz_prefix.h"
-#include "platform/drives.h"
-#include "platform/win_path.h"
+#include "platform/names/current_directory.h"
+#include "platform/names/drives.h"
+#include "platform/names/path_names.h"
+#include "platform/names/win_path.h"
 
 namespace fs = std::filesystem;
 
@@ -41,25 +43,17 @@ void Touch(const std::string& path) {
 // Resolved host folders of the mapped drives, by letter (upper case).
 std::string g_drive_root[26];
 
-// "C:\a\b", "C:\", "C:\a\" are full names; "C:\a\\b", "C:\a\..\b", "C:\.\a" are not.
+// "C:\a\b", "C:\", "C:\a\" are full names; "C:\a\\b", "C:\a\..\b", "C:\.\a" are not. The
+// kind comes from the layer's one classifier; the components are checked here.
 bool IsFullName(std::string_view name) {
-  if (name.size() < 3 || !std::isalpha(static_cast<unsigned char>(name[0])) || name[1] != ':' ||
-      name[2] != '\\') {
-    return false;
-  }
+  if (platform::ClassifyPath(name) != platform::PathKind::kDriveAbsolute) return false;
   std::string_view rest = name.substr(3);
   if (rest.empty()) return true;
-  if (rest.back() == '\\') rest.remove_suffix(1);
-  std::size_t start = 0;
-  // Components are split by byte: a trail byte 0x5C in a double-byte code page would
-  // make this check stricter, never looser, and the fuzzer runs in UTF-8 by default.
-  for (;;) {
-    const std::size_t end = rest.find('\\', start);
-    const std::string_view part = rest.substr(start, end - start);
+  if (platform::EndsWithSeparator(rest)) rest.remove_suffix(1);
+  for (const std::string_view part : platform::SplitComponents(rest)) {
     if (part.empty() || part == "." || part == "..") return false;
-    if (end == std::string_view::npos) return true;
-    start = end + 1;
   }
+  return true;
 }
 
 // True when `path` is `root` or below it.
@@ -100,6 +94,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A file beside the prefix that no name should reach.
   Touch(prefix.prefix() + "/outside.txt");
   fs::current_path(c + "/pkg");
+  platform::AdoptHostCurrentDirectory();
   return 0;
 }
 

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev file locales
-  time lintian tmux man-db
+  time strace lintian tmux man-db
   xvfb openbox xdotool
 )
 

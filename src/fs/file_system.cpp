@@ -6,12 +6,12 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/code_page.h"
-#include "platform/current_directory.h"
-#include "platform/file_error.h"
-#include "platform/file_info.h"
-#include "platform/interrupts.h"
-#include "platform/volume.h"
+#include "platform/files/file_error.h"
+#include "platform/files/file_info.h"
+#include "platform/files/volume.h"
+#include "platform/names/current_directory.h"
+#include "platform/process/interrupts.h"
+#include "platform/text/code_page.h"
 
 CFileSystem::CFileSystem() : m_nBufferSize(1024) {}
 
@@ -83,12 +83,9 @@ std::int64_t CFileSystem::GetFreeDiskSpace(const std::string& root) const {
 }
 
 BOOL CFileSystem::RemoveFile(const std::string& path) const {
-  try {
-    platform::RemoveFile(path);
-  } catch (const platform::FileError&) {
-    return 0;
-  }
-  return 1;
+  // A file that is not there is the usual answer on a fresh installation: a result.
+  const std::optional<platform::ResolvedPath> resolved = platform::Resolve(path);
+  return resolved && !platform::TryRemoveFile(*resolved) ? 1 : 0;
 }
 
 BOOL CFileSystem::CloseFile(platform::File* file) const {
@@ -105,12 +102,14 @@ BOOL CFileSystem::CopyFile(const std::string& src, const std::string& dst,
   // Uninitialised: every byte written is one that a read has just filled.
   const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
 
-  if (platform::QueryFileStatus(dst)) return 0;  // never overwrite, even the source itself
+  // Each name is resolved once; the checks and the opens act on what was found.
+  const std::optional<platform::ResolvedPath> target = platform::Resolve(dst);
+  if (target && platform::QueryFileStatus(*target)) return 0;  // never overwrite, even the source
 
   platform::File source;
   if (!source.OpenForReading(src)) return 0;
   platform::File destination;
-  if (!destination.CreateForWriting(dst)) {
+  if (!target || !destination.CreateForWriting(*target)) {
     CloseFile(&source);
     return 0;
   }

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file.h"
-#include "platform/win_types.h"
+#include "platform/files/file.h"
+#include "platform/text/win_types.h"
 
 /// File-system services over Windows paths. Every question goes through the host
 /// layer. All operations absorb failures into their results, except CopyFile, which

@@ -9,11 +9,12 @@
 #include "install/profile_file.h"
 #include "install/register_collection.h"
 #include "install/string_table.h"
-#include "platform/code_page.h"
-#include "platform/interrupts.h"
-#include "platform/launcher.h"
-#include "platform/list_file_reader.h"
-#include "platform/prefix_description.h"
+#include "platform/files/list_file_reader.h"
+#include "platform/names/path_names.h"
+#include "platform/names/prefix_description.h"
+#include "platform/process/interrupts.h"
+#include "platform/process/launcher.h"
+#include "platform/text/code_page.h"
 
 namespace {
 
@@ -47,13 +48,6 @@ void FailWithText(InstallerView& view, const std::string& text) {
   view.OnCancel();
 }
 
-// True for a component that names the folder itself or its parent: "." and "..",
-// also as written with the trailing dots and blanks that a full path name drops.
-bool IsDotComponent(std::string_view component) {
-  return !component.empty() && component.front() == '.' &&
-         component.find_first_not_of(". ") == std::string_view::npos;
-}
-
 // The viewer is not there: the box, and for the terminal where it was looked for.
 void FailViewerNotFound(InstallerView& view, const std::string& note) {
   view.WriteNote(note + " in the prefix " + platform::DescribePrefix());
@@ -70,31 +64,11 @@ void StopIfInterrupted(InstallerView& view, int copied, int count) {
   platform::EndBySignal(signal);
 }
 
-// True when `path` stays inside the folder it is taken against: not absolute, no
-// drive designator, no "." or ".." component. Separators are "\" and "/", found by
-// whole characters so that a trail byte equal to "\" splits nothing.
-//
-//   sunsets\a.jpg  => true
-//   a b\c.jpg      => true
-//   ..\x           => false
-//   a\.\b          => false
-//   \abs, /etc     => false
-//   C:x, C:\x      => false
+// True when `path` stays inside the folder it is taken against (the package for a list
+// entry, the viewer's folder for the base folder): see platform::CheckStaysInside for
+// each rule that refuses one.
 bool StaysInside(std::string_view path) {
-  if (path.empty()) return true;
-  if (path.front() == '\\' || path.front() == '/') return false;
-  if (platform::FindChar(path, ':') >= 0) return false;
-  std::size_t start = 0;
-  std::size_t pos = 0;
-  while (pos < path.size()) {
-    const std::size_t length = platform::CharLengthAt(path, pos);
-    if (length == 1 && (path[pos] == '\\' || path[pos] == '/')) {
-      if (IsDotComponent(path.substr(start, pos - start))) return false;
-      start = pos + 1;
-    }
-    pos += length;
-  }
-  return !IsDotComponent(path.substr(start));
+  return platform::CheckStaysInside(path) == platform::InsideRule::kStaysInside;
 }
 
 // Reads every entry of the list, keeping each in g_fileList before it is tested.
@@ -196,7 +170,10 @@ void InstallCollection(InstallerView& view) {
 
   // The collection goes below the viewer's folder and nowhere else.
   const std::string baseDir = g_collectionProfile.ReadString("General", "BaseDir", "");
-  if (baseDir.empty() || !StaysInside(baseDir)) return FailWithId(view, IDS_NO_BASEDIR);
+  // The base folder must name a folder below the viewer's, never the viewer's own.
+  if (baseDir.empty() || !StaysInside(baseDir) || platform::NamesTheFolderItself(baseDir)) {
+    return FailWithId(view, IDS_NO_BASEDIR);
+  }
   g_targetDir = g_viewerDir + baseDir + "\\";
 
   // The list stays open, unshared, until the procedure returns.

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "platform/profile_store.h"
+#include "platform/profiles/profile_store.h"
 
 namespace {
 

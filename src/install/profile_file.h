@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/win_types.h"
+#include "platform/text/win_types.h"
 
 class CProfileFile {
  public:

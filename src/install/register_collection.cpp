@@ -8,10 +8,10 @@
 #include <unordered_set>
 
 #include "install/profile_file.h"
-#include "platform/code_page.h"
-#include "platform/profile_lock.h"
-#include "platform/profile_store.h"
-#include "platform/profile_text.h"
+#include "platform/profiles/profile_lock.h"
+#include "platform/profiles/profile_store.h"
+#include "platform/profiles/profile_text.h"
+#include "platform/text/code_page.h"
 
 namespace {
 

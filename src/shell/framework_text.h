@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/file_error.h"
+#include "platform/files/file_error.h"
 
 /// "<Windows file name>: <kind of error>.", or "A file error occurred: <kind>." when
 /// the error names no file:

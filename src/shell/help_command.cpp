@@ -1,6 +1,6 @@
 #include "shell/help_command.h"
 
-#include "platform/launcher.h"
+#include "platform/process/launcher.h"
 
 bool OpenWithDesktop(const std::string& helpFilePath) {
   // A relative name that begins with '-' would be read as an option.

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/code_page.h"
-#include "platform/standard_output.h"
+#include "platform/process/standard_output.h"
+#include "platform/text/code_page.h"
 #include "shell/command_line.h"
 #include "shell/display_probe.h"
 #include "shell/exit_status.h"

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "install/string_table.h"
-#include "platform/file_error.h"
+#include "platform/files/file_error.h"
 #include "shell/framework_text.h"
 #include "shell/installer_app.h"
 #include "shell/progress_bar.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 #include "shell/installer_app.h"
 
 int main(int argc, char** argv) {

@@ -11,10 +11,10 @@
 
 #include "install/install_collection.h"
 #include "install/string_table.h"
-#include "platform/code_page.h"
-#include "platform/file_error.h"
-#include "platform/launcher.h"
-#include "platform/terminal_size.h"
+#include "platform/files/file_error.h"
+#include "platform/process/launcher.h"
+#include "platform/process/terminal_size.h"
+#include "platform/text/code_page.h"
 #include "shell/exit_status.h"
 #include "shell/framework_text.h"
 

@@ -28,7 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "faults/setup_sandbox.h"
-#include "platform/profile_text.h"
+#include "platform/profiles/profile_text.h"
 
 namespace faults {
 namespace {

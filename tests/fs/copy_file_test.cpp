@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "fs/file_system.h"
-#include "platform/file_error.h"
+#include "platform/files/file_error.h"
 #include "support/temp_prefix.h"
 
 namespace {

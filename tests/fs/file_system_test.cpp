@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "fs/file_system.h"
-#include "platform/file.h"
+#include "platform/files/file.h"
 #include "support/temp_prefix.h"
 
 namespace {

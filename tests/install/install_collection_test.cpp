@@ -21,7 +21,7 @@
 #include "install/fake_installer_view.h"
 #include "install/profile_file.h"
 #include "install/string_table.h"
-#include "platform/file_error.h"
+#include "platform/files/file_error.h"
 #include "support/temp_prefix.h"
 
 namespace {
@@ -263,6 +263,8 @@ const FailureCase kFailureCases[] = {
     BadBaseDir("BaseDirRooted", "\\x"),
     BadBaseDir("BaseDirSlashRooted", "/x"),
     BadBaseDir("BaseDirThroughParent", "a\\..\\b"),
+    // "." stays inside, but would make the viewer's own folder the target.
+    BadBaseDir("BaseDirTheViewersOwnFolder", ".\\"),
     {"MissingEntryNamedAsRead",
      [](InstallTest& t) { t.Put("filelist.txt", "a.jpg\r\n b.jpg \r\nnever-read\r\n"); },
      NotInArchive(" b.jpg "),
@@ -282,7 +284,11 @@ const FailureCase kFailureCases[] = {
     OutsideEntry("EntryUp", "..\\x", "x"),
     OutsideEntry("EntryRooted", "\\abs", "abs"),
     OutsideEntry("EntryWithDrive", "C:x", "Package/x"),
-    OutsideEntry("EntryThroughDot", "a\\.\\b", "Package/a/b"),
+    // A component of dots and blanks could become ".." once made full; exactly "." is the
+    // folder itself and stays inside (InstallsEntriesThroughALoneDot).
+    OutsideEntry("EntryThroughDotAndBlank", "a\\. \\b", "Package/a/b"),
+    OutsideEntry("EntryThroughThreeDots", "a\\...\\b", "Package/a/b"),
+    OutsideEntry("EntryWithStream", "a.jpg:x", "Package/a.jpg:x"),
     OutsideEntry("EntryThroughParent", "a\\..\\b.jpg", "Package/a/c"),
     OutsideEntry("EntrySlashRooted", "/etc/passwd", "etc/passwd"),
     {"EmptyList", [](InstallTest& t) { t.Put("filelist.txt", ""); }, "box#205", {}},
@@ -409,6 +415,20 @@ TEST_F(InstallTest, InstallsEveryEntryUnderItsLowerCaseName) {
       std::string(kViewerIni) +
           "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=C:\\Viewer\\Sunsets\\pics.aur\r\n");
   EXPECT_TRUE(WaitForFile(marker_)) << "the launcher did not run";
+}
+
+// A lone "." names the folder it is in: ".\a.jpg" is the package's a.jpg, installed as
+// the target's a.jpg.
+TEST_F(InstallTest, InstallsEntriesThroughALoneDot) {
+  Put("Sub/C.jpg", "CCC");
+  Put("filelist.txt", ".\\a.jpg\r\nSub\\.\\C.jpg\r\n");
+  fs::create_directories(target_ + "/sub");
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events.back(), "wait off");
+  EXPECT_EQ(view_.events[view_.events.size() - 2], "ok");
+  EXPECT_EQ(ListTree(target_), (Names{"a.jpg", "sub", "sub/c.jpg"}));
+  EXPECT_EQ(TempPrefix::ReadFile(target_ + "/a.jpg"), "AAAA");
+  EXPECT_EQ(TempPrefix::ReadFile(target_ + "/sub/c.jpg"), "CCC");
 }
 
 TEST_F(InstallTest, CollectionRegisteredAlreadyIsInstalledAndLaunched) {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "install/string_table.h"
-#include "platform/file_error.h"
+#include "platform/files/file_error.h"
 #include "shell/dialog_test_support.h"
 #include "shell/frame_pacer.h"
 #include "shell/installer_dlg.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "install/string_table.h"
-#include "platform/file_error.h"
-#include "platform/launcher.h"
+#include "platform/files/file_error.h"
+#include "platform/process/launcher.h"
 #include "shell/framework_text.h"
 
 namespace {

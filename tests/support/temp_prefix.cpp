@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/names/current_directory.h"
+
 namespace fs = std::filesystem;
 
 namespace testing_support {
@@ -34,6 +36,7 @@ TempPrefix::TempPrefix() {
 TempPrefix::~TempPrefix() {
   std::error_code ignored;
   fs::current_path(saved_cwd_, ignored);
+  platform::AdoptHostCurrentDirectory();
   if (had_prefix_) {
     setenv("WINEPREFIX", saved_prefix_.c_str(), 1);
   } else {
@@ -81,6 +84,7 @@ std::string TempPrefix::ReadFile(const std::string& host_path) {
 
 void TempPrefix::ChangeHostDirectory(const std::string& host_folder) {
   fs::current_path(host_folder);
+  platform::AdoptHostCurrentDirectory();
 }
 
 }  // namespace testing_support

@@ -1,0 +1,173 @@
+#include "platform/files/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <utility>
+
+#include "platform/files/file_io.h"
+#include "platform/names/name_lookup.h"
+#include "platform/names/win_path.h"
+
+namespace platform {
+namespace {
+
+void SetWhy(FileErrorKind* why, FileErrorKind kind) {
+  if (why != nullptr) *why = kind;
+}
+
+// Reads never ask for more than one call can return.
+constexpr std::size_t kMaxTransfer = static_cast<std::size_t>(SSIZE_MAX);
+
+}  // namespace
+
+int WriteAllBytes(int fd, const void* buffer, std::size_t count) {
+  const char* bytes = static_cast<const char*>(buffer);
+  while (count > 0) {
+    const ssize_t written = ::write(fd, bytes, count < kMaxTransfer ? count : kMaxTransfer);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    // A write that stores nothing would be tried again for ever; the device is full.
+    if (written == 0) return ENOSPC;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+void WriteAll(int fd, const void* buffer, std::size_t count, const std::string& windows_name) {
+  const int error = WriteAllBytes(fd, buffer, count);
+  if (error == 0) return;
+  const FileErrorKind kind =
+      error == ENOSPC ? FileErrorKind::kDiskFull : FileErrorKindFromErrno(error);
+  throw FileError(kind, windows_name, error);
+}
+
+Sharing CheckSharing(int fd) {
+  // Someone opening the file in the moment we hold the lease makes the kernel signal
+  // us; SIGIO would end the process, SIGURG is ignored unless handled. Without that
+  // safeguard, do not take the lease at all.
+  if (::fcntl(fd, F_SETSIG, SIGURG) != 0) return Sharing::kUnknown;
+  if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return Sharing::kAlone;
+  }
+  return errno == EAGAIN ? Sharing::kShared : Sharing::kUnknown;
+}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void File::Reset(std::string file_name) {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  length_ = -1;
+  file_name_ = std::move(file_name);
+}
+
+std::optional<ResolvedPath> File::BeginOpen(std::string_view windows_path, FileErrorKind* why,
+                                            bool for_open) {
+  std::optional<ResolvedPath> path =
+      for_open ? ResolveForOpen(windows_path) : Resolve(windows_path);
+  Reset(path ? path->full_name : FullPathName(windows_path).value_or(std::string(windows_path)));
+  if (!path) SetWhy(why, FileErrorKind::kBadPath);
+  return path;
+}
+
+bool File::OpenForReading(std::string_view windows_path, FileErrorKind* why) {
+  std::optional<ResolvedPath> path = BeginOpen(windows_path, why, /*for_open=*/true);
+  return path && OpenForReading(*path, why);
+}
+
+bool File::OpenForReading(const ResolvedPath& path, FileErrorKind* why) {
+  Reset(path.full_name);
+  if (!path.exists) {
+    SetWhy(why, FileErrorKind::kFileNotFound);
+    return false;
+  }
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. It stays set: it
+  // changes nothing for a regular file, and only a regular file is a file to Windows
+  // (a folder, FIFO, device or socket is refused).
+  const int fd = ::open(path.SystemPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    SetWhy(why, FileErrorKindFromErrno(errno));
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    SetWhy(why, FileErrorKind::kAccessDenied);
+    return false;
+  }
+  // Not shared: refuse a file that someone else holds open, where the host can tell.
+  if (CheckSharing(fd) == Sharing::kShared) {
+    ::close(fd);
+    SetWhy(why, FileErrorKind::kSharingViolation);
+    return false;
+  }
+  fd_ = fd;
+  length_ = static_cast<std::int64_t>(st.st_size);
+  return true;
+}
+
+bool File::CreateForWriting(std::string_view windows_path, FileErrorKind* why) {
+  std::optional<ResolvedPath> path = BeginOpen(windows_path, why, /*for_open=*/false);
+  return path && CreateForWriting(*path, why);
+}
+
+bool File::CreateForWriting(const ResolvedPath& path, FileErrorKind* why) {
+  Reset(path.full_name);
+  // A name taken in any letter case is taken: a new file never replaces one.
+  if (path.exists) {
+    SetWhy(why, FileErrorKind::kAccessDenied);
+    return false;
+  }
+  const int fd =
+      ::open(path.SystemPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    SetWhy(why, FileErrorKindFromErrno(errno));
+    return false;
+  }
+  fd_ = fd;
+  NoteEntryCreated(path.folder, path.name);
+  return true;
+}
+
+std::uint64_t File::GetLength() {
+  if (length_ >= 0 && fd_ >= 0) return static_cast<std::uint64_t>(length_);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) throw FileError(FileErrorKindFromErrno(errno), file_name_, errno);
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::size_t File::Read(void* buffer, std::size_t count) {
+  if (count > kMaxTransfer) count = kMaxTransfer;
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer, count);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) throw FileError(FileErrorKindFromErrno(errno), file_name_, errno);
+  }
+}
+
+void File::Write(const void* buffer, std::size_t count) {
+  WriteAll(fd_, buffer, count, file_name_);
+}
+
+void File::Close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  length_ = -1;
+  fd_ = -1;  // closed whatever close says: the descriptor is gone either way on Linux
+  if (::close(fd) != 0) throw FileError(FileErrorKindFromErrno(errno), file_name_, errno);
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+// A file handle with the framework file class's behaviour.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files/file_error.h"
+#include "platform/names/win_path.h"
+
+namespace platform {
+
+/// One open file. Opens report failure as a result; reads, writes, the length and
+/// close raise FileError. The destructor closes a file still open, quietly.
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  /// Opens an existing file for reading, not shared: fails while another program
+  /// holds it open (where the host can tell). `why` receives the kind on failure.
+  bool OpenForReading(std::string_view windows_path, FileErrorKind* why = nullptr);
+  /// The same for a name already resolved: the host file found is opened directly.
+  bool OpenForReading(const ResolvedPath& path, FileErrorKind* why = nullptr);
+
+  /// Creates a new file for writing with normal attributes. Never replaces an
+  /// existing file and never follows a symbolic link.
+  bool CreateForWriting(std::string_view windows_path, FileErrorKind* why = nullptr);
+  /// The same for a name already resolved (fails when it exists).
+  bool CreateForWriting(const ResolvedPath& path, FileErrorKind* why = nullptr);
+
+  /// Length in bytes. Raises FileError.
+  std::uint64_t GetLength();
+  /// Reads up to `count` bytes; returns how many, 0 at the end. Raises FileError.
+  std::size_t Read(void* buffer, std::size_t count);
+  /// Writes every byte or raises FileError (a short write is a full disk).
+  void Write(const void* buffer, std::size_t count);
+  /// Closes the file; counts as closed afterwards even when it raises FileError.
+  void Close();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  /// Full Windows name of the open file, as errors name it.
+  const std::string& file_name() const { return file_name_; }
+
+ private:
+  /// Closes a file still open and resolves the name; an empty optional (with `why`
+  /// set) when the name names nothing.
+  std::optional<ResolvedPath> BeginOpen(std::string_view windows_path, FileErrorKind* why,
+                                        bool for_open);
+  /// Closes a file still open and records the full name.
+  void Reset(std::string file_name);
+
+  int fd_ = -1;
+  std::string file_name_;
+  /// The length read when the file was opened for reading, which no one else holds
+  /// open; -1 when it is to be asked.
+  std::int64_t length_ = -1;
+};
+
+}  // namespace platform

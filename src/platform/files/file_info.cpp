@@ -1,0 +1,86 @@
+#include "platform/files/file_info.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/names/name_lookup.h"
+
+namespace platform {
+namespace {
+
+FileAttributes AttributesOf(const struct stat& st) {
+  FileAttributes attributes;
+  attributes.directory = S_ISDIR(st.st_mode);
+  attributes.read_only = (st.st_mode & S_IWUSR) == 0;
+  attributes.size = attributes.directory ? 0 : static_cast<std::int64_t>(st.st_size);
+  return attributes;
+}
+
+// The status of what a resolved entry names: its own when it is no link (the lookup
+// read it already), else its target's.
+std::optional<FileAttributes> AttributesOfEntry(const ResolvedPath& path) {
+  struct stat st = path.status;
+  if (S_ISLNK(st.st_mode) && ::stat(path.SystemPath().c_str(), &st) != 0) return std::nullopt;
+  return AttributesOf(st);
+}
+
+}  // namespace
+
+std::optional<FileAttributes> GetFileAttributes(std::string_view windows_path) {
+  auto path = Resolve(windows_path);
+  if (!path || !path->exists) return std::nullopt;
+  return AttributesOfEntry(*path);
+}
+
+std::optional<FileAttributes> QueryFileStatus(std::string_view windows_path) {
+  auto path = Resolve(windows_path);
+  if (!path) return std::nullopt;
+  return QueryFileStatus(*path);
+}
+
+std::optional<FileAttributes> QueryFileStatus(const ResolvedPath& path) {
+  // A directory search finds entries, and neither a root nor "name\" is an entry. The
+  // volume of the root must be a mapped drive whose folder exists: an entry found below
+  // it says so, as nothing is found on a drive without one.
+  if (path.trailing_separator || path.name.empty() || !path.exists) return std::nullopt;
+  return AttributesOfEntry(path);
+}
+
+bool CreateDirectory(std::string_view windows_path) {
+  auto path = Resolve(windows_path);
+  if (!path || path->exists) return false;
+  if (::mkdir(path->SystemPath().c_str(), 0777) != 0) return false;
+  NoteEntryCreated(path->folder, path->name);
+  return true;
+}
+
+std::optional<RemoveFailure> TryRemoveFile(const ResolvedPath& path) {
+  if (!path.exists) return RemoveFailure{FileErrorKind::kFileNotFound, ENOENT};
+  // Deleting a folder is not a file delete; a file without the owner's write bit is
+  // read-only, which root would otherwise delete without a word.
+  const mode_t mode = path.status.st_mode;
+  if (S_ISDIR(mode) || path.name.empty() || (S_ISREG(mode) && (mode & S_IWUSR) == 0)) {
+    return RemoveFailure{FileErrorKind::kAccessDenied, EACCES};
+  }
+  if (::unlink(path.SystemPath().c_str()) != 0) {
+    const int error = errno;
+    return RemoveFailure{FileErrorKindFromErrno(error), error};
+  }
+  NoteEntryRemoved(path.folder, path.name);
+  return std::nullopt;
+}
+
+void RemoveFile(std::string_view windows_path) {
+  auto path = Resolve(windows_path);
+  if (!path) {
+    throw FileError(FileErrorKind::kBadPath,
+                    FullPathName(windows_path).value_or(std::string(windows_path)), ENOENT);
+  }
+  if (auto failure = TryRemoveFile(*path)) {
+    throw FileError(failure->kind, path->full_name, failure->os_error);
+  }
+}
+
+}  // namespace platform

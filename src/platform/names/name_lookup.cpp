@@ -1,0 +1,453 @@
+#include "platform/names/name_lookup.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/names/drives.h"
+#include "platform/text/code_page.h"
+
+namespace platform {
+namespace {
+
+struct FolderKey {
+  dev_t dev;
+  ino_t ino;
+  bool operator==(const FolderKey&) const = default;
+};
+
+struct FolderKeyHash {
+  std::size_t operator()(const FolderKey& key) const {
+    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(key.ino) * 0x9E3779B97F4A7C15ULL ^
+                                      static_cast<std::uint64_t>(key.dev));
+  }
+};
+
+FolderKey KeyOf(const struct stat& st) { return FolderKey{st.st_dev, st.st_ino}; }
+
+// What tells us that a folder changed behind our back: a rename, create or delete in
+// it moves both its modification and its change time.
+struct Stamp {
+  timespec mtime{};
+  timespec ctime{};
+  bool operator==(const Stamp& other) const {
+    return mtime.tv_sec == other.mtime.tv_sec && mtime.tv_nsec == other.mtime.tv_nsec &&
+           ctime.tv_sec == other.ctime.tv_sec && ctime.tv_nsec == other.ctime.tv_nsec;
+  }
+};
+
+Stamp StampOf(const struct stat& st) { return Stamp{st.st_mtim, st.st_ctim}; }
+
+bool NotBefore(const timespec& a, const timespec& b) {
+  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
+}
+
+// The coarse clock that stamps changes ticks every 1 to 10 ms (the kernel's HZ).
+constexpr int kLongestTickMs = 20;
+
+bool AheadOfByMoreThanATick(const timespec& stamp, const timespec& now) {
+  const long long ahead_ns = (static_cast<long long>(stamp.tv_sec) - now.tv_sec) * 1000000000LL +
+                             (stamp.tv_nsec - now.tv_nsec);
+  return ahead_ns > kLongestTickMs * 1000000LL;
+}
+
+// The file system stamps a change with its coarse clock, so a second change within
+// the tick of the first leaves the stamp as it was. A listing read in the tick of the
+// folder's last change could miss a change made after the read without the stamp ever
+// saying so (git's "racy" index entries). The cure here: wait for the tick to end
+// before reading (at most one tick, and only for a folder changed just now); a listing
+// that still cannot be read outside its stamp's tick is not trusted later.
+//
+// Returns true when the stamp is still in the current tick (racy) after waiting. A
+// stamp well ahead of the clock (set by hand, or a clock that differs) is no change in
+// the current tick: the next real change sets an earlier one, which moves it.
+bool WaitOutTick(const Stamp& stamp) {
+  const timespec& changed = NotBefore(stamp.ctime, stamp.mtime) ? stamp.ctime : stamp.mtime;
+  for (int slept = 0; slept < kLongestTickMs; ++slept) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (!NotBefore(changed, now) || AheadOfByMoreThanATick(changed, now)) return false;
+    const timespec pause{0, 1000000};  // 1 ms
+    nanosleep(&pause, nullptr);
+  }
+  return true;
+}
+
+// The real names that fold to one key. Nearly always one, so the rest costs nothing.
+struct Candidates {
+  std::string first;  ///< the least in byte order
+  std::vector<std::string> more;
+
+  void Add(std::string name) {
+    if (first.empty()) {
+      first = std::move(name);
+      return;
+    }
+    if (name == first || std::find(more.begin(), more.end(), name) != more.end()) return;
+    if (name < first) std::swap(name, first);
+    more.push_back(std::move(name));
+  }
+  /// False when nothing is left.
+  bool Remove(const std::string& name) {
+    if (name == first) {
+      if (more.empty()) return false;
+      auto least = std::min_element(more.begin(), more.end());
+      first = std::move(*least);
+      more.erase(least);
+      return true;
+    }
+    more.erase(std::remove(more.begin(), more.end(), name), more.end());
+    return true;
+  }
+  /// The exact spelling when it is there, else the first in byte order.
+  const std::string& Pick(std::string_view exact) const {
+    if (exact == first) return first;
+    for (const std::string& name : more) {
+      if (name == exact) return name;
+    }
+    return first;
+  }
+};
+
+struct FolderNames {
+  Stamp stamp;
+  bool racy = false;
+  std::unordered_map<std::string, Candidates> by_folded;
+  std::uint64_t last_use = 0;
+
+  void Add(std::string name) {
+    std::string folded = ToUpper(name);
+    by_folded[std::move(folded)].Add(std::move(name));
+  }
+  void Remove(const std::string& name) {
+    auto entry = by_folded.find(ToUpper(name));
+    if (entry != by_folded.end() && !entry->second.Remove(name)) by_folded.erase(entry);
+  }
+};
+
+// A folder whose state an answer of LookUpFolder rests on: a folder where a name was
+// matched in another letter case (the same names match the same way while its stamp
+// stays), or the dosdevices folder of a drive that has no entry there.
+struct FolderCheck {
+  std::string path;
+  bool exists = true;
+  FolderKey key{};
+  Stamp stamp;
+
+  bool StillHolds() const {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return !exists && errno == ENOENT;
+    return exists && KeyOf(st) == key && StampOf(st) == stamp;
+  }
+};
+
+// An answer of LookUpFolder. Names matched in their own spelling need no check of
+// their own: while the remembered host folder is the same folder, each of them is
+// still there and is still what a lookup finds first.
+struct RememberedFolder {
+  std::string host_folder;
+  FolderKey key{};
+  std::vector<FolderCheck> checks;
+};
+
+// A handful of folders is all an installation touches at a time; the least recently
+// used listing goes when a new one would exceed this.
+constexpr std::size_t kMaxFolders = 16;
+constexpr std::size_t kMaxRemembered = 64;
+
+class NameCache {
+ public:
+  /// The answer of a usable cached listing: an empty optional when the folder has no
+  /// usable listing, else the real name (or "" when no entry folds to `folded`).
+  std::optional<std::string> Find(const FolderKey& key, const struct stat& folder,
+                                  std::string_view exact, const std::string& folded) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = folders_.find(key);
+    if (it == folders_.end()) return std::nullopt;
+    FolderNames& names = it->second;
+    if (names.racy || !(names.stamp == StampOf(folder))) {
+      Erase(it);
+      return std::nullopt;
+    }
+    names.last_use = ++use_clock_;
+    auto found = names.by_folded.find(folded);
+    if (found == names.by_folded.end()) return std::string();
+    return found->second.Pick(exact);
+  }
+
+  /// Reads every entry of the folder into the cache and answers as Find does (the
+  /// real name, or "" when none folds to `folded`); an empty optional when the folder
+  /// cannot be read.
+  std::optional<std::string> Fill(const std::string& host_folder, std::string_view exact,
+                                  const std::string& folded) {
+    const int fd = ::open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    // The stamp is taken before the first entry is read, so that a change made during
+    // the read shows as a moved stamp; and the read starts only once the clock tick of
+    // the folder's last change is over, so that no later change can keep that stamp.
+    bool racy = true;
+    for (int attempt = 0; attempt < 3 && racy; ++attempt) {
+      if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return std::nullopt;
+      }
+      racy = WaitOutTick(StampOf(st));
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    FolderNames names;
+    names.stamp = StampOf(st);
+    names.racy = racy;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name(entry->d_name);
+      if (name == "." || name == "..") continue;
+      names.Add(std::string(name));
+    }
+    ::closedir(dir);
+    std::string answer;
+    if (auto found = names.by_folded.find(folded); found != names.by_folded.end()) {
+      answer = found->second.Pick(exact);
+    }
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++scans_;
+    auto old = folders_.find(KeyOf(st));
+    if (old != folders_.end()) Erase(old);
+    if (folders_.size() >= kMaxFolders) {
+      Erase(std::min_element(folders_.begin(), folders_.end(), [](const auto& a, const auto& b) {
+        return a.second.last_use < b.second.last_use;
+      }));
+    }
+    names.last_use = ++use_clock_;
+    folders_.emplace(KeyOf(st), std::move(names));
+    return answer;
+  }
+
+  void Forget(const FolderKey& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = folders_.find(key);
+    if (it != folders_.end()) Erase(it);
+  }
+
+  /// The layer's own change: the listing takes it and the folder's new stamp, which
+  /// costs one stat. Another program's change to the folder between ours and that stat
+  /// would be taken for ours; where the file system gives a changed folder a finer stamp
+  /// once its stamp was read (multigrain time stamps), any later change moves the stamp.
+  void Note(const std::string& host_folder, const std::string& name, bool created) {
+    struct stat folder {};
+    if (::stat(host_folder.c_str(), &folder) != 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = folders_.find(KeyOf(folder));
+    if (it == folders_.end()) return;
+    if (created) {
+      it->second.Add(name);
+    } else {
+      it->second.Remove(name);
+    }
+    it->second.stamp = StampOf(folder);
+  }
+
+  /// Shared, not copied: it is asked for in nearly every call.
+  std::shared_ptr<const RememberedFolder> Remembered(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = remembered_.find(key);
+    if (it == remembered_.end()) return nullptr;
+    it->second.last_use = ++use_clock_;
+    return it->second.folder;
+  }
+
+  void Remember(const std::string& key, RememberedFolder folder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (remembered_.size() >= kMaxRemembered && remembered_.find(key) == remembered_.end()) {
+      remembered_.erase(std::min_element(
+          remembered_.begin(), remembered_.end(),
+          [](const auto& a, const auto& b) { return a.second.last_use < b.second.last_use; }));
+    }
+    remembered_[key] =
+        Use{++use_clock_, std::make_shared<const RememberedFolder>(std::move(folder))};
+  }
+
+  void ForgetRemembered(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    remembered_.erase(key);
+  }
+
+  std::size_t scans() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return scans_;
+  }
+
+ private:
+  using FolderMap = std::unordered_map<FolderKey, FolderNames, FolderKeyHash>;
+
+  void Erase(FolderMap::iterator it) { folders_.erase(it); }
+
+  struct Use {
+    std::uint64_t last_use = 0;
+    std::shared_ptr<const RememberedFolder> folder;
+  };
+
+  mutable std::mutex mutex_;
+  FolderMap folders_;
+  std::unordered_map<std::string, Use> remembered_;
+  std::uint64_t use_clock_ = 0;
+  std::size_t scans_ = 0;
+};
+
+NameCache& Cache() {
+  static NameCache* cache = new NameCache;  // lives to the very end of the process
+  return *cache;
+}
+
+int StatEntry(const std::string& path, struct stat* st, bool follow_links) {
+  return follow_links ? ::stat(path.c_str(), st) : ::lstat(path.c_str(), st);
+}
+
+// Prefix, drive and names, each name preceded by its length so that no name can run
+// into the next.
+std::string MemoKey(char drive, const std::string* names, std::size_t count) {
+  std::string key = PrefixFolder();
+  key += '\0';
+  key += static_cast<char>(drive >= 'a' && drive <= 'z' ? drive - 'a' + 'A' : drive);
+  for (std::size_t i = 0; i < count; ++i) {
+    key += std::to_string(names[i].size());
+    key += ':';
+    key += names[i];
+  }
+  return key;
+}
+
+}  // namespace
+
+std::string JoinHostPath(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  path.append(name);
+  return path;
+}
+
+std::pair<std::string, std::string> SplitHostPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::optional<FoundEntry> LookUpEntryIn(const std::string& host_folder,
+                                        const struct stat& folder_status, std::string_view name,
+                                        bool follow_links, bool want_status) {
+  FoundEntry found{std::string(name), {}};
+  const FolderKey key = KeyOf(folder_status);
+  const std::string folded = ToUpper(name);
+
+  // A listing that is current answers without asking the disk about other names.
+  if (auto real = Cache().Find(key, folder_status, name, folded)) {
+    if (real->empty()) return std::nullopt;
+    if (!want_status) {
+      found.name = std::move(*real);
+      found.status_known = false;
+      return found;
+    }
+    if (StatEntry(JoinHostPath(host_folder, *real), &found.status, follow_links) == 0) {
+      found.name = std::move(*real);
+      return found;
+    }
+    if (errno != ENOENT) return std::nullopt;
+    Cache().Forget(key);  // gone between the note and now: read the folder again
+  }
+
+  if (StatEntry(JoinHostPath(host_folder, name), &found.status, follow_links) == 0) return found;
+  if (errno != ENOENT || !S_ISDIR(folder_status.st_mode)) return std::nullopt;
+
+  // A cached name that is gone was renamed away between our read and now: read the
+  // folder again, once.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto real = Cache().Fill(host_folder, name, folded);
+    if (!real || real->empty()) return std::nullopt;
+    if (StatEntry(JoinHostPath(host_folder, *real), &found.status, follow_links) == 0) {
+      found.name = std::move(*real);
+      return found;
+    }
+    if (errno != ENOENT) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> LookUpFolder(char drive, const std::string* names, std::size_t count,
+                                        struct stat& status) {
+  const std::string key = MemoKey(drive, names, count);
+  if (auto remembered = Cache().Remembered(key)) {
+    // One stat of the folder itself (its status is the caller's too), and one of each
+    // folder where a name was matched in another case.
+    if (::stat(remembered->host_folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        KeyOf(status) == remembered->key &&
+        std::all_of(remembered->checks.begin(), remembered->checks.end(),
+                    [](const FolderCheck& check) { return check.StillHolds(); })) {
+      return remembered->host_folder;
+    }
+    Cache().ForgetRemembered(key);
+  }
+
+  auto drive_folder = DriveHostFolder(drive);
+  if (!drive_folder) return std::nullopt;
+  RememberedFolder answer;
+  if (*drive_folder == "/") {
+    // Z: without an entry of its own: it stays "/" while dosdevices gains no entry.
+    FolderCheck check;
+    check.path = PrefixFolder() + "/dosdevices";
+    struct stat st {};
+    check.exists = ::stat(check.path.c_str(), &st) == 0;
+    if (check.exists) {
+      check.key = KeyOf(st);
+      check.stamp = StampOf(st);
+    }
+    answer.checks.push_back(std::move(check));
+  }
+  std::string folder = std::move(*drive_folder);
+  struct stat folder_status {};
+  if (::stat(folder.c_str(), &folder_status) != 0 || !S_ISDIR(folder_status.st_mode)) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    auto entry = LookUpEntryIn(folder, folder_status, names[i], /*follow_links=*/true);
+    if (!entry || !S_ISDIR(entry->status.st_mode)) return std::nullopt;
+    if (entry->name != names[i]) {
+      answer.checks.push_back(
+          FolderCheck{folder, true, KeyOf(folder_status), StampOf(folder_status)});
+    }
+    folder = JoinHostPath(folder, entry->name);
+    folder_status = entry->status;
+  }
+  answer.host_folder = folder;
+  answer.key = KeyOf(folder_status);
+  Cache().Remember(key, std::move(answer));
+  status = folder_status;
+  return folder;
+}
+
+std::size_t NameLookupScanCount() { return Cache().scans(); }
+
+void NoteEntryCreated(const std::string& host_folder, const std::string& name) {
+  Cache().Note(host_folder, name, true);
+}
+
+void NoteEntryRemoved(const std::string& host_folder, const std::string& name) {
+  Cache().Note(host_folder, name, false);
+}
+
+}  // namespace platform

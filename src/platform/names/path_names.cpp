@@ -1,0 +1,218 @@
+#include "platform/names/path_names.h"
+
+#include <cstring>
+
+#include "platform/text/code_page.h"
+
+namespace platform {
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool HasDrive(std::string_view path) {
+  // Neither a letter nor a colon can be the second byte of a double-byte character, so
+  // the first two bytes decide.
+  return path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':';
+}
+
+// "a.jpg . " => "a.jpg". Neither a space nor a dot can be the second byte of a
+// double-byte character, so trimming from the end is safe.
+std::string_view TrimTrailingSpacesAndDots(std::string_view name) {
+  while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.remove_suffix(1);
+  return name;
+}
+
+// Applies the components of `text` to `path`: empty ones (doubled separators) skipped,
+// "." dropped, ".." removing the one before it (and nothing at the root), and with
+// `trim_last` the trailing spaces and dots of the last one.
+void Apply(std::string_view text, FullPath& path, bool trim_last) {
+  const std::vector<std::string_view> parts = SplitComponents(text);
+  path.trailing_separator = false;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    std::string_view part = parts[i];
+    if (part.empty()) {
+      if (last && !path.components.empty() && parts.size() > 1) path.trailing_separator = true;
+      continue;
+    }
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!path.components.empty()) path.components.pop_back();
+      continue;
+    }
+    if (last && trim_last) {
+      part = TrimTrailingSpacesAndDots(part);
+      if (part.empty()) {
+        path.trailing_separator = !path.components.empty();
+        continue;
+      }
+    }
+    path.components.emplace_back(part);
+  }
+}
+
+// A component that starts with a dot and holds nothing but dots and blanks.
+bool IsDotsAndBlanks(std::string_view component) {
+  return !component.empty() && component.front() == '.' &&
+         component.find_first_not_of(". ") == std::string_view::npos;
+}
+
+}  // namespace
+
+PathKind ClassifyPath(std::string_view path) {
+  if (path.empty()) return PathKind::kEmpty;
+  if (HasDrive(path)) {
+    return path.size() > 2 && IsPathSeparator(path[2]) ? PathKind::kDriveAbsolute
+                                                       : PathKind::kDriveRelative;
+  }
+  if (IsPathSeparator(path[0])) {
+    return path.size() > 1 && IsPathSeparator(path[1]) ? PathKind::kNetwork : PathKind::kRooted;
+  }
+  return PathKind::kRelative;
+}
+
+char DriveLetterOf(std::string_view path) { return HasDrive(path) ? path[0] : 0; }
+
+std::vector<std::string_view> SplitComponents(std::string_view text) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t length = CharLengthAt(text, pos);
+    if (length == 1 && IsPathSeparator(text[pos])) {
+      parts.push_back(text.substr(start, pos - start));
+      start = pos + 1;
+    }
+    pos += length;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+bool EndsWithSeparator(std::string_view path) {
+  std::size_t last = 0;
+  std::size_t length = 0;
+  for (std::size_t pos = 0; pos < path.size(); pos += length) {
+    last = pos;
+    length = CharLengthAt(path, pos);
+  }
+  return length == 1 && IsPathSeparator(path[last]);
+}
+
+bool HasDirectoryPart(std::string_view path) {
+  switch (ClassifyPath(path)) {
+    case PathKind::kEmpty:
+      return false;
+    case PathKind::kRelative:
+      return SplitComponents(path).size() > 1;
+    default:
+      return true;
+  }
+}
+
+bool HasForbiddenCharacter(std::string_view component) {
+  static constexpr char kForbidden[] = "<>:\"|?*";
+  std::size_t pos = 0;
+  while (pos < component.size()) {
+    const std::size_t length = CharLengthAt(component, pos);
+    if (length == 1) {
+      const char c = component[pos];
+      if (static_cast<unsigned char>(c) < 0x20 || std::memchr(kForbidden, c, 7) != nullptr) {
+        return true;
+      }
+    }
+    pos += length;
+  }
+  return false;
+}
+
+std::optional<FullPath> ParseFullPath(std::string_view full) {
+  if (ClassifyPath(full) != PathKind::kDriveAbsolute) return std::nullopt;
+  FullPath path;
+  path.drive = full[0];
+  Apply(full.substr(3), path, /*trim_last=*/false);
+  path.trailing_separator = false;
+  return path;
+}
+
+std::optional<FullPath> MakeFullPath(std::string_view path, std::string_view current) {
+  const PathKind kind = ClassifyPath(path);
+  // Only these look at the current directory: no need to take it apart for the rest.
+  if (kind == PathKind::kDriveRelative || kind == PathKind::kRooted ||
+      kind == PathKind::kRelative) {
+    return MakeFullPath(path, ParseFullPath(current));
+  }
+  return MakeFullPath(path, std::optional<FullPath>());
+}
+
+std::optional<FullPath> MakeFullPath(std::string_view path,
+                                     const std::optional<FullPath>& current) {
+  FullPath full;
+  std::string_view rest = path;
+  switch (ClassifyPath(path)) {
+    case PathKind::kEmpty:
+    case PathKind::kNetwork:
+      return std::nullopt;
+    case PathKind::kDriveAbsolute:
+      full.drive = path[0];
+      rest = path.substr(2);
+      break;
+    case PathKind::kDriveRelative:
+      // Against the current directory when it is on that drive, else the drive's root.
+      if (current && UpperLetter(current->drive) == UpperLetter(path[0])) full = *current;
+      full.drive = path[0];
+      rest = path.substr(2);
+      break;
+    case PathKind::kRooted:
+      if (!current) return std::nullopt;
+      full.drive = current->drive;
+      break;
+    case PathKind::kRelative:
+      if (!current) return std::nullopt;
+      full = *current;
+      break;
+  }
+  Apply(rest, full, /*trim_last=*/true);
+  if (full.components.empty()) full.trailing_separator = false;
+  return full;
+}
+
+std::string FormatFullPath(const FullPath& path) {
+  std::string text;
+  text.push_back(path.drive);
+  text += ":\\";
+  for (std::size_t i = 0; i < path.components.size(); ++i) {
+    if (i > 0) text.push_back('\\');
+    text += path.components[i];
+  }
+  if (path.trailing_separator) text.push_back('\\');
+  return text;
+}
+
+char VolumeRootDrive(std::string_view root) {
+  const PathKind kind = ClassifyPath(root);
+  if (kind == PathKind::kDriveRelative && root.size() == 2) return root[0];
+  if (kind == PathKind::kDriveAbsolute && root.size() == 3) return root[0];
+  return 0;
+}
+
+InsideRule CheckStaysInside(std::string_view path) {
+  const PathKind kind = ClassifyPath(path);
+  if (kind != PathKind::kRelative && kind != PathKind::kEmpty) return InsideRule::kNotRelative;
+  if (FindChar(path, ':') >= 0) return InsideRule::kColon;
+  for (std::string_view component : SplitComponents(path)) {
+    if (component != "." && IsDotsAndBlanks(component)) return InsideRule::kDotsAndBlanks;
+  }
+  return InsideRule::kStaysInside;
+}
+
+bool NamesTheFolderItself(std::string_view path) {
+  for (std::string_view component : SplitComponents(path)) {
+    if (!component.empty() && component != ".") return false;
+  }
+  return true;
+}
+
+}  // namespace platform

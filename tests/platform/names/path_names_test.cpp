@@ -1,0 +1,188 @@
+// The lexical rules of Windows names: no disk, no current directory of the process.
+
+#include "platform/names/path_names.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/test_locales.h"
+
+namespace {
+
+using platform::InsideRule;
+using platform::PathKind;
+
+struct KindCase {
+  const char* path;
+  PathKind kind;
+  char drive;
+};
+
+TEST(ClassifyPathTest, EveryKindOfPath) {
+  const KindCase cases[] = {
+      {"", PathKind::kEmpty, 0},
+      {"C:\\a", PathKind::kDriveAbsolute, 'C'},
+      {"c:/a", PathKind::kDriveAbsolute, 'c'},
+      {"C:\\", PathKind::kDriveAbsolute, 'C'},
+      {"C:a", PathKind::kDriveRelative, 'C'},
+      {"C:", PathKind::kDriveRelative, 'C'},
+      {"z:..", PathKind::kDriveRelative, 'z'},
+      {"\\a", PathKind::kRooted, 0},
+      {"/a", PathKind::kRooted, 0},
+      {"\\", PathKind::kRooted, 0},
+      {"a\\b", PathKind::kRelative, 0},
+      {".\\a", PathKind::kRelative, 0},
+      {"..", PathKind::kRelative, 0},
+      // A colon that does not follow a letter at the very start is no drive.
+      {"1:\\a", PathKind::kRelative, 0},
+      {"a:b", PathKind::kDriveRelative, 'a'},
+      {"ab:c", PathKind::kRelative, 0},
+      {"\xC3\xA9:\\a", PathKind::kRelative, 0},
+      {"\\\\server\\share", PathKind::kNetwork, 0},
+      {"//server/share", PathKind::kNetwork, 0},
+      {"\\/x", PathKind::kNetwork, 0},
+      {"\\\\?\\C:\\a", PathKind::kNetwork, 0},
+      {"\\\\.\\pipe\\x", PathKind::kNetwork, 0},
+  };
+  for (const KindCase& c : cases) {
+    EXPECT_EQ(platform::ClassifyPath(c.path), c.kind) << c.path;
+    EXPECT_EQ(platform::DriveLetterOf(c.path), c.drive) << c.path;
+  }
+}
+
+struct FullCase {
+  const char* path;
+  const char* current;
+  std::optional<std::string> full;
+};
+
+TEST(MakeFullPathTest, AgainstTheCurrentDirectoryGiven) {
+  const FullCase cases[] = {
+      {"C:\\a\\.\\b\\..\\c", "", "C:\\a\\c"},
+      {"C:/a//b", "", "C:\\a\\b"},
+      {"sub\\x.txt", "C:\\pkg", "C:\\pkg\\sub\\x.txt"},
+      {"..\\..\\x", "C:\\pkg", "C:\\x"},
+      {".\\a.jpg", "C:\\pkg", "C:\\pkg\\a.jpg"},
+      {"\\x", "D:\\pkg", "D:\\x"},
+      {"C:x", "C:\\pkg", "C:\\pkg\\x"},
+      {"c:x", "C:\\pkg", "c:\\pkg\\x"},  // the letter as written
+      {"D:x", "C:\\pkg", "D:\\x"},
+      {"D:", "C:\\pkg", "D:\\"},
+      {"a.jpg. .", "C:\\pkg", "C:\\pkg\\a.jpg"},
+      {" a", "C:\\", "C:\\ a"},  // leading spaces stay
+      {"C:\\a\\", "", "C:\\a\\"},
+      {"C:\\a\\..\\", "", "C:\\"},
+      {"x", "C:\\pkg.", "C:\\pkg.\\x"},  // the current directory is taken whole
+      {"x.txt", "", std::nullopt},
+      {"\\x", "", std::nullopt},
+      {"C:x", "", "C:\\x"},
+      {"", "C:\\pkg", std::nullopt},
+      {"\\\\srv\\share\\x", "C:\\pkg", std::nullopt},
+      {"x", "pkg", std::nullopt},  // no full name to start from
+  };
+  for (const FullCase& c : cases) {
+    auto full = platform::MakeFullPath(c.path, c.current);
+    EXPECT_EQ(full ? std::optional<std::string>(platform::FormatFullPath(*full)) : std::nullopt,
+              c.full)
+        << c.path << " against " << c.current;
+  }
+}
+
+TEST(MakeFullPathTest, DoubleByteTrailBytesAreNoSeparators) {
+  GLIMMORA_USE_LOCALE(locale, testing_support::TestLocale::kShiftJis);
+  // <95 5C> is one character; the 0x5C in it splits nothing.
+  auto full = platform::MakeFullPath("\x95\x5C\\x", "C:\\pkg");
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->components, (std::vector<std::string>{"pkg", "\x95\x5C", "x"}));
+  EXPECT_FALSE(platform::EndsWithSeparator("C:\\\x95\x5C"));
+  EXPECT_TRUE(platform::EndsWithSeparator("C:\\\x95\x5C\\"));
+  EXPECT_FALSE(platform::HasDirectoryPart("\x95\x5C.ini"));
+}
+
+TEST(PathPartsTest, SplitAndDirectoryParts) {
+  EXPECT_EQ(platform::SplitComponents("a\\b/c"), (std::vector<std::string_view>{"a", "b", "c"}));
+  EXPECT_EQ(platform::SplitComponents("a\\\\b\\"),
+            (std::vector<std::string_view>{"a", "", "b", ""}));
+  EXPECT_EQ(platform::SplitComponents(""), (std::vector<std::string_view>{""}));
+  const struct {
+    const char* path;
+    bool has;
+  } cases[] = {{"glimmora.ini", false},
+               {"", false},
+               {"C:glimmora.ini", true},
+               {"C:\\a.ini", true},
+               {".\\a.ini", true},
+               {"\\a.ini", true},
+               {"/a", true},
+               {"a/", true},
+               {"\\\\srv\\a", true}};
+  for (const auto& c : cases) EXPECT_EQ(platform::HasDirectoryPart(c.path), c.has) << c.path;
+}
+
+TEST(VolumeRootDriveTest, OnlyALetterAColonAndOneSeparator) {
+  const struct {
+    const char* root;
+    char drive;
+  } cases[] = {{"C:\\", 'C'}, {"c:", 'c'}, {"C:", 'C'}, {"c:/", 'c'},  {"C:\\windows", 0}, {"", 0},
+               {"1:", 0},     {"\\", 0},   {"C:x", 0},  {"C:\\\\", 0}, {"\\\\a\\", 0}};
+  for (const auto& c : cases) EXPECT_EQ(platform::VolumeRootDrive(c.root), c.drive) << c.root;
+}
+
+// Each refusal is a rule of its own; the accepted lone "." is the one deliberate
+// loosening.
+TEST(CheckStaysInsideTest, NamedRules) {
+  const struct {
+    const char* path;
+    InsideRule rule;
+  } cases[] = {
+      {"sunsets\\a.jpg", InsideRule::kStaysInside},
+      {"a b\\c.jpg", InsideRule::kStaysInside},
+      {".\\a.jpg", InsideRule::kStaysInside},
+      {"a\\.\\b", InsideRule::kStaysInside},
+      {"a\\\\b", InsideRule::kStaysInside},
+      {"", InsideRule::kStaysInside},
+      {" .\\a", InsideRule::kStaysInside},  // a leading blank: a name, not a dot component
+      {"C:x", InsideRule::kNotRelative},
+      {"C:\\x", InsideRule::kNotRelative},
+      {"\\abs", InsideRule::kNotRelative},
+      {"/etc", InsideRule::kNotRelative},
+      {"\\\\srv\\x", InsideRule::kNotRelative},
+      {"a:b", InsideRule::kNotRelative},
+      {"ab:c", InsideRule::kColon},
+      {"a.jpg:stream", InsideRule::kColon},
+      {"1:\\x", InsideRule::kColon},
+      {"..\\x", InsideRule::kDotsAndBlanks},
+      {"a\\..\\b", InsideRule::kDotsAndBlanks},
+      {"a\\...\\b", InsideRule::kDotsAndBlanks},
+      {"a\\. \\b", InsideRule::kDotsAndBlanks},
+      {"a\\.. ", InsideRule::kDotsAndBlanks},
+      {"..", InsideRule::kDotsAndBlanks},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::CheckStaysInside(c.path), c.rule) << c.path;
+}
+
+TEST(NamesTheFolderItselfTest, OnlyDotsAndSeparators) {
+  for (const char* path : {"", ".", ".\\", ".\\.", "./"}) {
+    EXPECT_TRUE(platform::NamesTheFolderItself(path)) << path;
+  }
+  for (const char* path : {"a", ".\\a", "a\\.", ".."}) {
+    EXPECT_FALSE(platform::NamesTheFolderItself(path)) << path;
+  }
+}
+
+TEST(ParseFullPathTest, TakesAFullNameWhole) {
+  auto pkg = platform::ParseFullPath("C:\\pkg\\sub");
+  ASSERT_TRUE(pkg);
+  EXPECT_EQ(*pkg, (platform::FullPath{'C', {"pkg", "sub"}, false}));
+  auto root = platform::ParseFullPath("D:\\");
+  ASSERT_TRUE(root);
+  EXPECT_EQ(*root, (platform::FullPath{'D', {}, false}));
+  EXPECT_EQ(platform::ParseFullPath("pkg"), std::nullopt);
+  EXPECT_EQ(platform::ParseFullPath("C:pkg"), std::nullopt);
+  EXPECT_EQ(platform::ParseFullPath("\\\\x\\y"), std::nullopt);
+}
+
+}  // namespace
