@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/base/ascii.h"
 #include "platform/files/file_error.h"
 #include "platform/files/file_info.h"
 #include "platform/files/volume.h"
@@ -40,9 +41,8 @@ std::string CFileSystem::GetCurrentDriveRoot() const {
   const std::string current = platform::GetCurrentDirectory();
   if (current.size() < 2 || current[1] != ':') return {};
   const char letter = current[0];
-  if (letter >= 'A' && letter <= 'Z') return {static_cast<char>(letter - 'A' + 'a'), ':', '\\'};
-  if (letter >= 'a' && letter <= 'z') return {letter, ':', '\\'};
-  return {};
+  if (!platform::IsAsciiLetter(letter)) return {};
+  return {platform::AsciiLower(letter), ':', '\\'};
 }
 
 BOOL CFileSystem::ChangeDirectory(const std::string& dir) const {

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <utility>
 
+#include "platform/base/write_all.h"
 #include "platform/files/file_io.h"
 #include "platform/names/name_lookup.h"
 #include "platform/names/win_path.h"
@@ -25,24 +26,8 @@ constexpr std::size_t kMaxTransfer = static_cast<std::size_t>(SSIZE_MAX);
 
 }  // namespace
 
-int WriteAllBytes(int fd, const void* buffer, std::size_t count) {
-  const char* bytes = static_cast<const char*>(buffer);
-  while (count > 0) {
-    const ssize_t written = ::write(fd, bytes, count < kMaxTransfer ? count : kMaxTransfer);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    // A write that stores nothing would be tried again for ever; the device is full.
-    if (written == 0) return ENOSPC;
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
-
 void WriteAll(int fd, const void* buffer, std::size_t count, const std::string& windows_name) {
-  const int error = WriteAllBytes(fd, buffer, count);
+  const int error = WriteAll(fd, buffer, count);
   if (error == 0) return;
   const FileErrorKind kind =
       error == ENOSPC ? FileErrorKind::kDiskFull : FileErrorKindFromErrno(error);

@@ -7,12 +7,7 @@
 
 namespace platform {
 
-/// Writes all `count` bytes to `fd`, retrying after interrupts and short writes.
-/// Returns 0, or the errno value of the failure; a write that stores nothing gives
-/// ENOSPC (a full disk), so no caller loops on it.
-int WriteAllBytes(int fd, const void* buffer, std::size_t count);
-
-/// WriteAllBytes, raising FileError naming `windows_name` on failure: ENOSPC is a
+/// WriteAll (base/write_all.h), raising FileError naming `windows_name` on failure: ENOSPC is a
 /// full disk, any other errno the kind it means.
 void WriteAll(int fd, const void* buffer, std::size_t count, const std::string& windows_name);
 

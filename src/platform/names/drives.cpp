@@ -1,4 +1,5 @@
 #include "platform/names/drives.h"
+#include "platform/base/ascii.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -16,11 +17,6 @@ namespace platform {
 namespace {
 
 constexpr int kLetterCount = 26;
-
-char LowerLetter(char letter) {
-  if (letter >= 'A' && letter <= 'Z') return static_cast<char>(letter - 'A' + 'a');
-  return letter;
-}
 
 std::string DosDevicesFolder() { return PrefixFolder() + "/dosdevices"; }
 
@@ -139,7 +135,7 @@ std::string PrefixFolder() {
 }
 
 std::optional<std::string> DriveHostFolder(char drive_letter) {
-  const char letter = LowerLetter(drive_letter);
+  const char letter = AsciiLower(drive_letter);
   if (letter < 'a' || letter > 'z') return std::nullopt;
   std::string entry = DosDevicesFolder() + "/" + letter + ":";
   struct stat st {};

@@ -1,4 +1,5 @@
 #include "platform/names/name_lookup.h"
+#include "platform/base/ascii.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -324,7 +325,7 @@ int StatEntry(const std::string& path, struct stat* st, bool follow_links) {
 std::string MemoKey(char drive, const std::string* names, std::size_t count) {
   std::string key = PrefixFolder();
   key += '\0';
-  key += static_cast<char>(drive >= 'a' && drive <= 'z' ? drive - 'a' + 'A' : drive);
+  key += AsciiUpper(drive);
   for (std::size_t i = 0; i < count; ++i) {
     key += std::to_string(names[i].size());
     key += ':';
@@ -334,19 +335,6 @@ std::string MemoKey(char drive, const std::string* names, std::size_t count) {
 }
 
 }  // namespace
-
-std::string JoinHostPath(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (path.empty() || path.back() != '/') path.push_back('/');
-  path.append(name);
-  return path;
-}
-
-std::pair<std::string, std::string> SplitHostPath(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
-}
 
 std::optional<FoundEntry> LookUpEntryIn(const std::string& host_folder,
                                         const struct stat& folder_status, std::string_view name,

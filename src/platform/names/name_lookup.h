@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/base/host_path.h"
+
 namespace platform {
 
 /// An entry found in a folder: its name as it is on disk and its status.
@@ -51,16 +53,6 @@ std::optional<std::string> LookUpFolder(char drive, const std::string* names, st
 /// new read of the folder (one stat takes the folder's new stamp).
 void NoteEntryCreated(const std::string& host_folder, const std::string& name);
 void NoteEntryRemoved(const std::string& host_folder, const std::string& name);
-
-/// "<folder>/<name>", without doubling the slash of "/".
-///
-///   /x/y + a  => /x/y/a        / + a  => /a
-std::string JoinHostPath(std::string_view folder, std::string_view name);
-
-/// A host path split at its last slash.
-///
-///   /x/y/name => {/x/y, name}     /name => {/, name}     name => {., name}
-std::pair<std::string, std::string> SplitHostPath(const std::string& path);
 
 /// Number of full folder scans since the process started (for tests of the cache).
 std::size_t NameLookupScanCount();

@@ -1,4 +1,5 @@
 #include "platform/names/path_names.h"
+#include "platform/base/ascii.h"
 
 #include <cstring>
 
@@ -6,10 +7,6 @@
 
 namespace platform {
 namespace {
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool HasDrive(std::string_view path) {
   // Neither a letter nor a colon can be the second byte of a double-byte character, so
@@ -161,7 +158,7 @@ std::optional<FullPath> MakeFullPath(std::string_view path,
       break;
     case PathKind::kDriveRelative:
       // Against the current directory when it is on that drive, else the drive's root.
-      if (current && UpperLetter(current->drive) == UpperLetter(path[0])) full = *current;
+      if (current && AsciiUpper(current->drive) == AsciiUpper(path[0])) full = *current;
       full.drive = path[0];
       rest = path.substr(2);
       break;

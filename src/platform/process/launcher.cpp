@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/host_path.h"
+#include "platform/base/unique_fd.h"
 #include "platform/names/win_path.h"
 
 extern char** environ;
@@ -26,14 +28,13 @@ namespace {
 
 // True when the file begins with "MZ", the mark of a Windows program.
 bool IsWindowsProgram(const std::string& host_path) {
-  const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
+  const UniqueFd fd(open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid()) return false;
   char mark[2] = {};
   ssize_t got = 0;
   do {
-    got = read(fd, mark, sizeof mark);
+    got = read(fd.get(), mark, sizeof mark);
   } while (got < 0 && errno == EINTR);
-  close(fd);
   return got == 2 && mark[0] == 'M' && mark[1] == 'Z';
 }
 
@@ -47,7 +48,7 @@ std::optional<std::string> FindOnPath(const std::string& program) {
     std::size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
     const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
-    const std::string candidate = dir + "/" + program;
+    const std::string candidate = JoinHostPath(dir, program);
     struct stat info {};
     if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         access(candidate.c_str(), X_OK) == 0) {

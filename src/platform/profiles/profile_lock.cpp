@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/host_path.h"
 #include "platform/names/win_path.h"
 #include "platform/profiles/profile_store.h"
 #include "platform/text/code_page.h"
@@ -17,7 +18,7 @@ namespace platform {
 namespace {
 
 int OpenLockFile(const std::string& folder, const std::string& name) {
-  const std::string path = folder + "/" + name;
+  const std::string path = JoinHostPath(folder, name);
   const int flags = O_CLOEXEC | O_NOFOLLOW;
   // A folder without its owner's write bit gets no new file, also from root.
   struct stat folder_status {};
@@ -40,23 +41,16 @@ int OpenLockFile(const std::string& folder, const std::string& name) {
 ProfileLock::ProfileLock(std::string_view file_name) {
   const std::optional<std::string> path = ProfileHostPath(file_name);
   if (!path) return;
-  const std::size_t slash = path->rfind('/');
-  if (slash == std::string::npos || slash + 1 == path->size()) return;
-  const std::string folder = slash == 0 ? std::string("/") : path->substr(0, slash);
-  const std::string name = ToLower(path->substr(slash + 1)) + ".lock";
-  const int fd = OpenLockFile(folder, name);
-  if (fd < 0) return;
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      ::close(fd);
-      return;
-    }
+  const HostPathParts parts = SplitHostPath(*path);
+  if (parts.name.empty()) return;
+  UniqueFd fd(OpenLockFile(parts.folder, ToLower(parts.name) + ".lock"));
+  if (!fd.valid()) return;
+  while (::flock(fd.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return;
   }
-  fd_ = fd;
+  fd_ = std::move(fd);  // closing the last descriptor releases the lock
 }
 
-ProfileLock::~ProfileLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
-}
+ProfileLock::~ProfileLock() = default;
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "platform/base/unique_fd.h"
+
 namespace platform {
 
 /// Holds flock(LOCK_EX) on "<profile>.lock" beside the profile file that `file_name`
@@ -20,10 +22,10 @@ class ProfileLock {
   ProfileLock& operator=(const ProfileLock&) = delete;
 
   /// True when the lock is held.
-  bool locked() const { return fd_ >= 0; }
+  bool locked() const { return fd_.valid(); }
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 }  // namespace platform

@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
-#include <mutex>
 #include <utility>
 
-#include "platform/files/file_io.h"
+#include "platform/base/host_path.h"
+#include "platform/base/unique_fd.h"
+#include "platform/base/write_all.h"
 #include "platform/names/win_path.h"
+#include "platform/profiles/profile_replace_seam.h"
 #include "platform/profiles/profile_text.h"
 #include "platform/text/code_page.h"
 
@@ -21,33 +23,11 @@ namespace {
 
 constexpr std::string_view kWindowsDirectory = "C:\\windows\\";
 
-std::mutex g_hook_mutex;
-std::function<bool(const std::string&)> g_before_replace;
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { Close(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool Close() {
-    if (fd_ < 0) return true;
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0;
-  }
-
- private:
-  int fd_;
-};
-
 // The whole content of a regular file; empty optional when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& host_path) {
   // O_NONBLOCK: a FIFO in the profile's place must not hold the open until a writer
   // comes; it is refused below as no regular file.
-  Descriptor fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  UniqueFd fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -75,7 +55,7 @@ int PickTemporaryName(const std::string& folder, const std::string& name, std::s
   stem.append(name, 0, 200).append(".~").append(std::to_string(::getpid())).append("-");
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = stem + std::to_string(counter.fetch_add(1));
-    const int error = make(folder + "/" + temp);
+    const int error = make(JoinHostPath(folder, temp));
     if (error != EEXIST) return error;
   }
   return EEXIST;
@@ -84,18 +64,15 @@ int PickTemporaryName(const std::string& folder, const std::string& name, std::s
 // The new content's file, with a name beside the profile. Where the file system
 // allows it, the file is made without a name (O_TMPFILE), written in full and named
 // only then, so that a setup killed while writing leaves no stray file behind.
-// `written` tells whether `fill` has run already. Returns the descriptor, or -1.
-int CreateTemporaryFile(const std::string& folder, const std::string& name, std::string& temp,
-                        const std::function<bool(int fd)>& fill, bool& written) {
+// `written` tells whether `fill` has run already. Returns the descriptor, or none.
+UniqueFd CreateTemporaryFile(const std::string& folder, const std::string& name, std::string& temp,
+                             const std::function<bool(int fd)>& fill, bool& written) {
   written = false;
   // 0666 less the umask, as for any file the program creates.
-  const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (unnamed >= 0) {
-    if (!fill(unnamed)) {
-      ::close(unnamed);
-      return -1;
-    }
-    const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+  UniqueFd unnamed(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (unnamed.valid()) {
+    if (!fill(unnamed.get())) return UniqueFd();
+    const std::string self = "/proc/self/fd/" + std::to_string(unnamed.get());
     const int error = PickTemporaryName(folder, name, temp, [&](const std::string& path) {
       return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0
                  ? 0
@@ -105,19 +82,19 @@ int CreateTemporaryFile(const std::string& folder, const std::string& name, std:
       written = true;
       return unnamed;
     }
-    ::close(unnamed);
     // No /proc, or links refused: fall back to a named file from the start.
+    unnamed.Close();
   }
-  int fd = -1;
+  UniqueFd fd;
   const int error = PickTemporaryName(folder, name, temp, [&](const std::string& path) {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    return fd >= 0 ? 0 : errno;
+    fd.Reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    return fd.valid() ? 0 : errno;
   });
-  return error == 0 ? fd : -1;
+  return error == 0 ? std::move(fd) : UniqueFd();
 }
 
 void SyncFolder(const std::string& folder) {
-  Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() >= 0) ::fsync(fd.get());
 }
 
@@ -129,7 +106,7 @@ bool ReplaceFile(const std::string& folder, const std::string& name, std::string
   // Everything that goes into the file before it is renamed: the bytes, the old
   // file's owner and mode, and a flush to disk.
   const auto fill = [&](int descriptor) {
-    bool filled = WriteAllBytes(descriptor, bytes.data(), bytes.size()) == 0;
+    bool filled = WriteAll(descriptor, bytes.data(), bytes.size()) == 0;
     if (filled && old != nullptr) {
       // Only root may give a file away; anyone else keeps the file as their own,
       // which is what an ordinary rewrite would do too. The owner goes first: a
@@ -144,22 +121,15 @@ bool ReplaceFile(const std::string& folder, const std::string& name, std::string
   };
   std::string temp;
   bool written = false;
-  Descriptor fd(CreateTemporaryFile(folder, name, temp, fill, written));
-  if (fd.get() < 0) return false;
+  UniqueFd fd = CreateTemporaryFile(folder, name, temp, fill, written);
+  if (!fd.valid()) return false;
   NoteEntryCreated(folder, temp);
-  const std::string temp_path = folder + "/" + temp;
+  const std::string temp_path = JoinHostPath(folder, temp);
 
   bool ok = written || fill(fd.get());
   ok = fd.Close() && ok;
-  if (ok) {
-    std::function<bool(const std::string&)> hook;
-    {
-      std::lock_guard<std::mutex> lock(g_hook_mutex);
-      hook = g_before_replace;
-    }
-    if (hook) ok = hook(temp_path);
-  }
-  if (ok) ok = ::rename(temp_path.c_str(), (folder + "/" + name).c_str()) == 0;
+  ok = ok && BeforeProfileReplace(temp_path);
+  if (ok) ok = ::rename(temp_path.c_str(), JoinHostPath(folder, name).c_str()) == 0;
   if (!ok) {
     ::unlink(temp_path.c_str());
     NoteEntryRemoved(folder, temp);
@@ -240,10 +210,8 @@ bool UpdateProfile(std::string_view file_name, const ProfileEdit& edit) {
   if (!writable) return false;
   if (exists && *new_bytes == *old_bytes) return true;
 
-  const std::size_t slash = path->rfind('/');
-  if (slash == std::string::npos || slash + 1 == path->size()) return false;
-  const std::string folder = slash == 0 ? std::string("/") : path->substr(0, slash);
-  const std::string name = path->substr(slash + 1);
+  const auto [folder, name] = SplitHostPath(*path);
+  if (name.empty()) return false;
   // The new content is made beside the old and renamed over it, which needs a folder
   // that may be written. Root may write any folder, so the owner's write bit is
   // checked here, as it is for the file.
@@ -260,11 +228,6 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
     return std::optional<std::string>(
         ProfileWithValue(bytes.value_or(std::string_view()), section, key, value));
   });
-}
-
-void SetProfileBeforeReplaceHook(std::function<bool(const std::string& temp_path)> hook) {
-  std::lock_guard<std::mutex> lock(g_hook_mutex);
-  g_before_replace = std::move(hook);
 }
 
 }  // namespace platform

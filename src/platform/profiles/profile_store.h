@@ -49,10 +49,4 @@ bool UpdateProfile(std::string_view file_name, const ProfileEdit& edit);
 ///   sub/a.ini           => <current directory>/sub/a.ini
 std::optional<std::string> ProfileHostPath(std::string_view file_name);
 
-/// Called by WriteProfileString with the temporary file's host path after the new
-/// content is on disk and before it replaces the profile; returning false makes the
-/// write fail there. For tests of an interrupted write; empty (the default) in the
-/// program.
-void SetProfileBeforeReplaceHook(std::function<bool(const std::string& temp_path)> hook);
-
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/profiles/profile_text.h"
+#include "platform/base/ascii.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,8 +26,6 @@ bool IsAsciiText(std::string_view text) {
   }
   return true;
 }
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Names compare through the code page's capitals. Pure ASCII is folded directly: in a
 // double-byte code page a trail byte may look like an ASCII letter, so the shortcut is

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/write_all.h"
 #include "platform/files/file.h"
 #include "platform/files/file_io.h"
 #include "platform/profiles/profile_store.h"
@@ -72,13 +73,13 @@ TEST_F(ZeroByteWriteTest, FileWriteIsADiskFull) {
   }
 }
 
-TEST_F(ZeroByteWriteTest, WriteAllBytesGivesNoSpace) {
+TEST_F(ZeroByteWriteTest, WriteAllGivesNoSpace) {
   File file;
   ASSERT_TRUE(file.CreateForWriting("C:\\stuck\\raw.bin"));
   const int fd = ::open((stuck_ + "raw.bin").c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(WriteAllBytes(fd, "data", 4), ENOSPC);
-  EXPECT_EQ(WriteAllBytes(fd, "", 0), 0);  // nothing to write is no failure
+  EXPECT_EQ(WriteAll(fd, "data", 4), ENOSPC);
+  EXPECT_EQ(WriteAll(fd, "", 0), 0);  // nothing to write is no failure
   ::close(fd);
 }
 

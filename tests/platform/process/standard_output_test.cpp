@@ -17,6 +17,8 @@ namespace {
 std::string ErrorsInChild(const std::string& stdoutPath, void (*body)()) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return "no pipe";
+  // The child must not inherit output that this process has buffered but not written.
+  std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {
     close(pipeFds[0]);

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,8 +18,32 @@
 
 #include "platform/names/win_path.h"
 #include "platform/profiles/profile_lock.h"
+#include "platform/profiles/profile_replace_seam.h"
 #include "support/temp_prefix.h"
 #include "support/test_locales.h"
+
+namespace {
+
+// What happens between the new content being complete beside the profile and its
+// replacing the profile: this program links its own definition of that moment.
+std::mutex g_before_replace_mutex;
+std::function<bool(const std::string&)> g_before_replace;
+
+void SetBeforeReplace(std::function<bool(const std::string&)> hook) {
+  std::lock_guard<std::mutex> lock(g_before_replace_mutex);
+  g_before_replace = std::move(hook);
+}
+
+}  // namespace
+
+bool platform::BeforeProfileReplace(const std::string& temp_path) {
+  std::function<bool(const std::string&)> hook;
+  {
+    std::lock_guard<std::mutex> lock(g_before_replace_mutex);
+    hook = g_before_replace;
+  }
+  return !hook || hook(temp_path);
+}
 
 namespace platform {
 namespace {
@@ -49,7 +75,7 @@ mode_t ModeOf(const std::string& path) {
 
 class ProfileStoreTest : public testing::Test {
  protected:
-  void TearDown() override { SetProfileBeforeReplaceHook(nullptr); }
+  void TearDown() override { SetBeforeReplace(nullptr); }
 
   std::string C(const std::string& relative) const { return prefix_.drive_c() + "/" + relative; }
 
@@ -262,7 +288,7 @@ TEST_F(ProfileStoreTest, NewContentIsCompleteBesideTheOldBeforeTheSwap) {
   TempPrefix::WriteFile(file, "[S]\r\nk=old\r\n");
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
   int calls = 0;
-  SetProfileBeforeReplaceHook([&](const std::string& temp) {
+  SetBeforeReplace([&](const std::string& temp) {
     ++calls;
     EXPECT_TRUE(fs::equivalent(fs::path(temp).parent_path(), C("windows"))) << temp;
     EXPECT_EQ(TempPrefix::ReadFile(temp), "[S]\r\nk=new\r\n");
@@ -280,7 +306,7 @@ TEST_F(ProfileStoreTest, FailureBeforeTheSwapLeavesTheOldFileWhole) {
   const std::string file = C("windows/glimmora.ini");
   TempPrefix::WriteFile(file, "[S]\r\nk=old\r\n");
   const auto before = Snapshot(C("windows"));
-  SetProfileBeforeReplaceHook([](const std::string&) { return false; });
+  SetBeforeReplace([](const std::string&) { return false; });
   EXPECT_FALSE(WriteProfileString("S", "k", "new", "glimmora.ini"));
   EXPECT_FALSE(WriteProfileString("T", "k", "new", "glimmora.ini"));
   EXPECT_EQ(Snapshot(C("windows")), before);  // no temporary file left either
@@ -288,10 +314,10 @@ TEST_F(ProfileStoreTest, FailureBeforeTheSwapLeavesTheOldFileWhole) {
 }
 
 TEST_F(ProfileStoreTest, FailureOfANewFileCreatesNothing) {
-  SetProfileBeforeReplaceHook([](const std::string&) { return false; });
+  SetBeforeReplace([](const std::string&) { return false; });
   EXPECT_FALSE(WriteProfileString("S", "k", "new", "glimmora.ini"));
   EXPECT_TRUE(Snapshot(C("windows")).empty());
-  SetProfileBeforeReplaceHook(nullptr);
+  SetBeforeReplace(nullptr);
   EXPECT_EQ(GetProfileString("S", "k", "none", 512, "GLIMMORA.INI"), "none");
 }
 
@@ -302,7 +328,7 @@ TEST_F(ProfileStoreTest, ProcessDyingBeforeTheSwapLeavesTheOldFileWhole) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    SetProfileBeforeReplaceHook([](const std::string&) -> bool { ::_exit(3); });
+    SetBeforeReplace([](const std::string&) -> bool { ::_exit(3); });
     WriteProfileString("S", "k", "new", "glimmora.ini");
     ::_exit(0);
   }
