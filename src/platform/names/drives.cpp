@@ -1,5 +1,6 @@
 #include "platform/names/drives.h"
 #include "platform/base/ascii.h"
+#include "platform/base/folder_stamp.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -28,27 +29,10 @@ std::optional<std::string> Realpath(const std::string& path) {
   return result;
 }
 
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 // The file system stamps changes with its coarse clock: a change made later within
 // the same tick leaves the stamp as it was. So a table read in the tick of the
 // folder's last change may have missed a change made after the read; it is used for
 // this call and read again next time (git's cure for its "racy" index entries).
-bool StampIsRacy(const struct stat& st, const timespec& read_at) {
-  const timespec& changed =
-      st.st_ctim.tv_sec > st.st_mtim.tv_sec ||
-              (st.st_ctim.tv_sec == st.st_mtim.tv_sec && st.st_ctim.tv_nsec >= st.st_mtim.tv_nsec)
-          ? st.st_ctim
-          : st.st_mtim;
-  const long long ahead_ns =
-      (static_cast<long long>(changed.tv_sec) - read_at.tv_sec) * 1000000000LL +
-      (changed.tv_nsec - read_at.tv_nsec);
-  // Well ahead of the clock is a stamp set by hand, not a change in this tick: the next
-  // change moves it back.
-  return ahead_ns >= 0 && ahead_ns <= 20 * 1000000LL;
-}
 
 // The resolved host folder of every drive, so that naming a host folder costs one stat
 // of dosdevices instead of 26 realpath calls. It is read once per run and again only
@@ -57,10 +41,8 @@ struct DriveTable {
   bool valid = false;
   std::string prefix;
   bool dosdevices_exists = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  timespec mtime{};
-  timespec ctime{};
+  FolderIdentity identity;
+  FolderStamp stamp;
   bool racy = false;
   std::array<std::string, kLetterCount> resolved;  ///< empty: no medium
 };
@@ -79,24 +61,21 @@ std::array<std::string, kLetterCount> CurrentDriveTable() {
     std::lock_guard<std::mutex> lock(g_table_mutex);
     if (g_table.valid && g_table.prefix == prefix && !g_table.racy &&
         g_table.dosdevices_exists == exists &&
-        (!exists || (g_table.dev == st.st_dev && g_table.ino == st.st_ino &&
-                     SameTime(g_table.mtime, st.st_mtim) && SameTime(g_table.ctime, st.st_ctim)))) {
+        (!exists ||
+         (g_table.identity == FolderIdentity::Of(st) && g_table.stamp == FolderStamp::Of(st)))) {
       return g_table.resolved;
     }
   }
   DriveTable table;
   // The coarse clock as the entries are read: a stamp from this tick may yet hide a
   // change made later in the tick.
-  timespec read_at{};
-  clock_gettime(CLOCK_REALTIME_COARSE, &read_at);
+  const timespec read_at = CoarseNow();
   table.prefix = prefix;
   table.dosdevices_exists = exists;
   if (exists) {
-    table.dev = st.st_dev;
-    table.ino = st.st_ino;
-    table.mtime = st.st_mtim;
-    table.ctime = st.st_ctim;
-    table.racy = StampIsRacy(st, read_at);
+    table.identity = FolderIdentity::Of(st);
+    table.stamp = FolderStamp::Of(st);
+    table.racy = ChangedInTickOf(table.stamp.LastChange(), read_at);
   }
   for (int i = 0; i < kLetterCount; ++i) {
     if (auto host = DriveHostFolder(static_cast<char>('a' + i))) {

@@ -1,5 +1,8 @@
 #include "platform/names/name_lookup.h"
 #include "platform/base/ascii.h"
+#include "platform/base/bounded_lru.h"
+#include "platform/base/folder_stamp.h"
+#include "platform/base/unique_fd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,47 +26,6 @@
 namespace platform {
 namespace {
 
-struct FolderKey {
-  dev_t dev;
-  ino_t ino;
-  bool operator==(const FolderKey&) const = default;
-};
-
-struct FolderKeyHash {
-  std::size_t operator()(const FolderKey& key) const {
-    return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(key.ino) * 0x9E3779B97F4A7C15ULL ^
-                                      static_cast<std::uint64_t>(key.dev));
-  }
-};
-
-FolderKey KeyOf(const struct stat& st) { return FolderKey{st.st_dev, st.st_ino}; }
-
-// What tells us that a folder changed behind our back: a rename, create or delete in
-// it moves both its modification and its change time.
-struct Stamp {
-  timespec mtime{};
-  timespec ctime{};
-  bool operator==(const Stamp& other) const {
-    return mtime.tv_sec == other.mtime.tv_sec && mtime.tv_nsec == other.mtime.tv_nsec &&
-           ctime.tv_sec == other.ctime.tv_sec && ctime.tv_nsec == other.ctime.tv_nsec;
-  }
-};
-
-Stamp StampOf(const struct stat& st) { return Stamp{st.st_mtim, st.st_ctim}; }
-
-bool NotBefore(const timespec& a, const timespec& b) {
-  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
-}
-
-// The coarse clock that stamps changes ticks every 1 to 10 ms (the kernel's HZ).
-constexpr int kLongestTickMs = 20;
-
-bool AheadOfByMoreThanATick(const timespec& stamp, const timespec& now) {
-  const long long ahead_ns = (static_cast<long long>(stamp.tv_sec) - now.tv_sec) * 1000000000LL +
-                             (stamp.tv_nsec - now.tv_nsec);
-  return ahead_ns > kLongestTickMs * 1000000LL;
-}
-
 // The file system stamps a change with its coarse clock, so a second change within
 // the tick of the first leaves the stamp as it was. A listing read in the tick of the
 // folder's last change could miss a change made after the read without the stamp ever
@@ -74,12 +36,9 @@ bool AheadOfByMoreThanATick(const timespec& stamp, const timespec& now) {
 // Returns true when the stamp is still in the current tick (racy) after waiting. A
 // stamp well ahead of the clock (set by hand, or a clock that differs) is no change in
 // the current tick: the next real change sets an earlier one, which moves it.
-bool WaitOutTick(const Stamp& stamp) {
-  const timespec& changed = NotBefore(stamp.ctime, stamp.mtime) ? stamp.ctime : stamp.mtime;
+bool WaitOutTick(const FolderStamp& stamp) {
   for (int slept = 0; slept < kLongestTickMs; ++slept) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    if (!NotBefore(changed, now) || AheadOfByMoreThanATick(changed, now)) return false;
+    if (!ChangedInTickOf(stamp.LastChange(), CoarseNow())) return false;
     const timespec pause{0, 1000000};  // 1 ms
     nanosleep(&pause, nullptr);
   }
@@ -123,10 +82,9 @@ struct Candidates {
 };
 
 struct FolderNames {
-  Stamp stamp;
+  FolderStamp stamp;
   bool racy = false;
   std::unordered_map<std::string, Candidates> by_folded;
-  std::uint64_t last_use = 0;
 
   void Add(std::string name) {
     std::string folded = ToUpper(name);
@@ -144,13 +102,13 @@ struct FolderNames {
 struct FolderCheck {
   std::string path;
   bool exists = true;
-  FolderKey key{};
-  Stamp stamp;
+  FolderIdentity key{};
+  FolderStamp stamp;
 
   bool StillHolds() const {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return !exists && errno == ENOENT;
-    return exists && KeyOf(st) == key && StampOf(st) == stamp;
+    return exists && FolderIdentity::Of(st) == key && FolderStamp::Of(st) == stamp;
   }
 };
 
@@ -159,7 +117,7 @@ struct FolderCheck {
 // still there and is still what a lookup finds first.
 struct RememberedFolder {
   std::string host_folder;
-  FolderKey key{};
+  FolderIdentity key{};
   std::vector<FolderCheck> checks;
 };
 
@@ -172,19 +130,17 @@ class NameCache {
  public:
   /// The answer of a usable cached listing: an empty optional when the folder has no
   /// usable listing, else the real name (or "" when no entry folds to `folded`).
-  std::optional<std::string> Find(const FolderKey& key, const struct stat& folder,
+  std::optional<std::string> Find(const FolderIdentity& key, const struct stat& folder,
                                   std::string_view exact, const std::string& folded) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = folders_.find(key);
-    if (it == folders_.end()) return std::nullopt;
-    FolderNames& names = it->second;
-    if (names.racy || !(names.stamp == StampOf(folder))) {
-      Erase(it);
+    FolderNames* names = folders_.Find(key);
+    if (names == nullptr) return std::nullopt;
+    if (names->racy || !(names->stamp == FolderStamp::Of(folder))) {
+      folders_.Erase(key);
       return std::nullopt;
     }
-    names.last_use = ++use_clock_;
-    auto found = names.by_folded.find(folded);
-    if (found == names.by_folded.end()) return std::string();
+    auto found = names->by_folded.find(folded);
+    if (found == names->by_folded.end()) return std::string();
     return found->second.Pick(exact);
   }
 
@@ -193,27 +149,22 @@ class NameCache {
   /// cannot be read.
   std::optional<std::string> Fill(const std::string& host_folder, std::string_view exact,
                                   const std::string& folded) {
-    const int fd = ::open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    UniqueFd fd(::open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return std::nullopt;
     struct stat st {};
     // The stamp is taken before the first entry is read, so that a change made during
     // the read shows as a moved stamp; and the read starts only once the clock tick of
     // the folder's last change is over, so that no later change can keep that stamp.
     bool racy = true;
     for (int attempt = 0; attempt < 3 && racy; ++attempt) {
-      if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return std::nullopt;
-      }
-      racy = WaitOutTick(StampOf(st));
+      if (::fstat(fd.get(), &st) != 0) return std::nullopt;
+      racy = WaitOutTick(FolderStamp::Of(st));
     }
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-      ::close(fd);
-      return std::nullopt;
-    }
+    DIR* dir = ::fdopendir(fd.get());
+    if (dir == nullptr) return std::nullopt;
+    fd.Release();  // the folder stream owns it now
     FolderNames names;
-    names.stamp = StampOf(st);
+    names.stamp = FolderStamp::Of(st);
     names.racy = racy;
     while (const dirent* entry = ::readdir(dir)) {
       const std::string_view name(entry->d_name);
@@ -228,22 +179,13 @@ class NameCache {
 
     std::lock_guard<std::mutex> lock(mutex_);
     ++scans_;
-    auto old = folders_.find(KeyOf(st));
-    if (old != folders_.end()) Erase(old);
-    if (folders_.size() >= kMaxFolders) {
-      Erase(std::min_element(folders_.begin(), folders_.end(), [](const auto& a, const auto& b) {
-        return a.second.last_use < b.second.last_use;
-      }));
-    }
-    names.last_use = ++use_clock_;
-    folders_.emplace(KeyOf(st), std::move(names));
+    folders_.Put(FolderIdentity::Of(st), std::move(names));
     return answer;
   }
 
-  void Forget(const FolderKey& key) {
+  void Forget(const FolderIdentity& key) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = folders_.find(key);
-    if (it != folders_.end()) Erase(it);
+    folders_.Erase(key);
   }
 
   /// The layer's own change: the listing takes it and the folder's new stamp, which
@@ -254,39 +196,31 @@ class NameCache {
     struct stat folder {};
     if (::stat(host_folder.c_str(), &folder) != 0) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = folders_.find(KeyOf(folder));
-    if (it == folders_.end()) return;
+    FolderNames* names = folders_.Peek(FolderIdentity::Of(folder));
+    if (names == nullptr) return;
     if (created) {
-      it->second.Add(name);
+      names->Add(name);
     } else {
-      it->second.Remove(name);
+      names->Remove(name);
     }
-    it->second.stamp = StampOf(folder);
+    names->stamp = FolderStamp::Of(folder);
   }
 
   /// Shared, not copied: it is asked for in nearly every call.
   std::shared_ptr<const RememberedFolder> Remembered(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = remembered_.find(key);
-    if (it == remembered_.end()) return nullptr;
-    it->second.last_use = ++use_clock_;
-    return it->second.folder;
+    const auto* folder = remembered_.Find(key);
+    return folder != nullptr ? *folder : nullptr;
   }
 
   void Remember(const std::string& key, RememberedFolder folder) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (remembered_.size() >= kMaxRemembered && remembered_.find(key) == remembered_.end()) {
-      remembered_.erase(std::min_element(
-          remembered_.begin(), remembered_.end(),
-          [](const auto& a, const auto& b) { return a.second.last_use < b.second.last_use; }));
-    }
-    remembered_[key] =
-        Use{++use_clock_, std::make_shared<const RememberedFolder>(std::move(folder))};
+    remembered_.Put(key, std::make_shared<const RememberedFolder>(std::move(folder)));
   }
 
   void ForgetRemembered(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
-    remembered_.erase(key);
+    remembered_.Erase(key);
   }
 
   std::size_t scans() const {
@@ -295,19 +229,9 @@ class NameCache {
   }
 
  private:
-  using FolderMap = std::unordered_map<FolderKey, FolderNames, FolderKeyHash>;
-
-  void Erase(FolderMap::iterator it) { folders_.erase(it); }
-
-  struct Use {
-    std::uint64_t last_use = 0;
-    std::shared_ptr<const RememberedFolder> folder;
-  };
-
   mutable std::mutex mutex_;
-  FolderMap folders_;
-  std::unordered_map<std::string, Use> remembered_;
-  std::uint64_t use_clock_ = 0;
+  BoundedLru<FolderIdentity, FolderNames, FolderIdentityHash> folders_{kMaxFolders};
+  BoundedLru<std::string, std::shared_ptr<const RememberedFolder>> remembered_{kMaxRemembered};
   std::size_t scans_ = 0;
 };
 
@@ -340,7 +264,7 @@ std::optional<FoundEntry> LookUpEntryIn(const std::string& host_folder,
                                         const struct stat& folder_status, std::string_view name,
                                         bool follow_links, bool want_status) {
   FoundEntry found{std::string(name), {}};
-  const FolderKey key = KeyOf(folder_status);
+  const FolderIdentity key = FolderIdentity::Of(folder_status);
   const std::string folded = ToUpper(name);
 
   // A listing that is current answers without asking the disk about other names.
@@ -383,7 +307,7 @@ std::optional<std::string> LookUpFolder(char drive, const std::string* names, st
     // One stat of the folder itself (its status is the caller's too), and one of each
     // folder where a name was matched in another case.
     if (::stat(remembered->host_folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
-        KeyOf(status) == remembered->key &&
+        FolderIdentity::Of(status) == remembered->key &&
         std::all_of(remembered->checks.begin(), remembered->checks.end(),
                     [](const FolderCheck& check) { return check.StillHolds(); })) {
       return remembered->host_folder;
@@ -401,8 +325,8 @@ std::optional<std::string> LookUpFolder(char drive, const std::string* names, st
     struct stat st {};
     check.exists = ::stat(check.path.c_str(), &st) == 0;
     if (check.exists) {
-      check.key = KeyOf(st);
-      check.stamp = StampOf(st);
+      check.key = FolderIdentity::Of(st);
+      check.stamp = FolderStamp::Of(st);
     }
     answer.checks.push_back(std::move(check));
   }
@@ -415,14 +339,14 @@ std::optional<std::string> LookUpFolder(char drive, const std::string* names, st
     auto entry = LookUpEntryIn(folder, folder_status, names[i], /*follow_links=*/true);
     if (!entry || !S_ISDIR(entry->status.st_mode)) return std::nullopt;
     if (entry->name != names[i]) {
-      answer.checks.push_back(
-          FolderCheck{folder, true, KeyOf(folder_status), StampOf(folder_status)});
+      answer.checks.push_back(FolderCheck{folder, true, FolderIdentity::Of(folder_status),
+                                          FolderStamp::Of(folder_status)});
     }
     folder = JoinHostPath(folder, entry->name);
     folder_status = entry->status;
   }
   answer.host_folder = folder;
-  answer.key = KeyOf(folder_status);
+  answer.key = FolderIdentity::Of(folder_status);
   Cache().Remember(key, std::move(answer));
   status = folder_status;
   return folder;
