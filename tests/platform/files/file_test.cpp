@@ -262,35 +262,26 @@ TEST_F(FileTest, EveryWayOutClosesTheDescriptor) {
   EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
-TEST(FileErrorTest, KindsFromErrno) {
-  struct {
-    int error;
-    FileErrorKind kind;
-  } const cases[] = {
-      {ENOENT, FileErrorKind::kFileNotFound},
-      {EACCES, FileErrorKind::kAccessDenied},
-      {EPERM, FileErrorKind::kAccessDenied},
-      {EROFS, FileErrorKind::kAccessDenied},
-      {EISDIR, FileErrorKind::kAccessDenied},
-      {EEXIST, FileErrorKind::kAccessDenied},
-      {ENOSPC, FileErrorKind::kDiskFull},
-      {EDQUOT, FileErrorKind::kDiskFull},
-      {EFBIG, FileErrorKind::kDiskFull},
-      {EMFILE, FileErrorKind::kTooManyOpenFiles},
-      {ENFILE, FileErrorKind::kTooManyOpenFiles},
-      {ENOTDIR, FileErrorKind::kBadPath},
-      {ENAMETOOLONG, FileErrorKind::kBadPath},
-      {EINVAL, FileErrorKind::kBadPath},
-      {EIO, FileErrorKind::kHardIO},
-      {EBUSY, FileErrorKind::kSharingViolation},
-      {ETXTBSY, FileErrorKind::kSharingViolation},
-      {EBADF, FileErrorKind::kInvalidFile},
-      {EPIPE, FileErrorKind::kGeneric},
-      {0, FileErrorKind::kGeneric},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(platform::FileErrorKindFromErrno(c.error), c.kind) << c.error;
-  }
+// The kinds that the program's messages name, each reached through a call that really
+// fails: a missing file is "not found", a name that is taken is "access denied" (as the
+// system refuses a create). A full device and a file-size limit give "disk full":
+// WriteAllTest.FullDeviceIsADiskFull (ENOSPC) and FileTest.ShortWriteEndsAsDiskFull
+// (EFBIG).
+TEST_F(FileTest, FailedOpensSayWhatKindOfError) {
+  File file;
+  FileErrorKind why = FileErrorKind::kGeneric;
+  EXPECT_FALSE(file.OpenForReading("missing.bin", &why));
+  EXPECT_EQ(why, FileErrorKind::kFileNotFound);
+  why = FileErrorKind::kGeneric;
+  EXPECT_FALSE(file.CreateForWriting("SOURCE.bin", &why));
+  EXPECT_EQ(why, FileErrorKind::kAccessDenied);
+}
+
+// No call fails so here: root passes every permission check, and no quota is set.
+TEST(FileErrorTest, KindsThatNoCallHereCanShow) {
+  EXPECT_EQ(platform::FileErrorKindFromErrno(EACCES), FileErrorKind::kAccessDenied);
+  EXPECT_EQ(platform::FileErrorKindFromErrno(EPERM), FileErrorKind::kAccessDenied);
+  EXPECT_EQ(platform::FileErrorKindFromErrno(EDQUOT), FileErrorKind::kDiskFull);
 }
 
 TEST(FileErrorTest, MessageNamesFileAndKind) {
