@@ -1,8 +1,5 @@
 #include "shell/display_probe.h"
 
-#include <dirent.h>
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -11,6 +8,8 @@
 #if GLIMMORA_HAVE_QT
 #include <QLibraryInfo>
 #endif
+
+#include "platform/process/display_connection.h"
 
 namespace {
 
@@ -38,72 +37,6 @@ std::vector<std::string> PlatformNames(std::string_view value) {
 
 bool IsWaylandPlatform(std::string_view name) { return name.rfind("wayland", 0) == 0; }
 
-/// Holds a library loaded for one probe.
-class LoadedLibrary {
- public:
-  explicit LoadedLibrary(const char* name) : m_handle(dlopen(name, RTLD_NOW | RTLD_LOCAL)) {}
-  ~LoadedLibrary() {
-    if (m_handle != nullptr) dlclose(m_handle);
-  }
-  LoadedLibrary(const LoadedLibrary&) = delete;
-  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-
-  template <typename Function>
-  Function* Find(const char* symbol) const {
-    return m_handle != nullptr ? reinterpret_cast<Function*>(dlsym(m_handle, symbol)) : nullptr;
-  }
-
- private:
-  void* m_handle;
-};
-
-bool OpenX11(const std::string& display) {
-  // The three functions of libxcb that a connection test needs, as C declares them.
-  using Connect = void*(const char*, int*);
-  using HasError = int(void*);
-  using Disconnect = void(void*);
-  LoadedLibrary xcb("libxcb.so.1");
-  auto* connect = xcb.Find<Connect>("xcb_connect");
-  auto* hasError = xcb.Find<HasError>("xcb_connection_has_error");
-  auto* disconnect = xcb.Find<Disconnect>("xcb_disconnect");
-  if (connect == nullptr || hasError == nullptr || disconnect == nullptr) return false;
-  void* connection = connect(display.c_str(), nullptr);
-  if (connection == nullptr) return false;
-  const bool opened = hasError(connection) == 0;
-  disconnect(connection);  // also frees a connection that failed
-  return opened;
-}
-
-bool OpenWayland(const std::string& display) {
-  using Connect = void*(const char*);
-  using Disconnect = void(void*);
-  LoadedLibrary wayland("libwayland-client.so.0");
-  auto* connect = wayland.Find<Connect>("wl_display_connect");
-  auto* disconnect = wayland.Find<Disconnect>("wl_display_disconnect");
-  if (connect == nullptr || disconnect == nullptr) return false;
-  void* connection = connect(display.c_str());
-  if (connection == nullptr) return false;
-  disconnect(connection);
-  return true;
-}
-
-#if GLIMMORA_HAVE_QT
-/// True when `pluginFolder`/platforms holds Qt's Wayland platform plugin.
-bool FolderHasWaylandPlugin(const std::string& pluginFolder) {
-  DIR* dir = opendir((pluginFolder + "/platforms").c_str());
-  if (dir == nullptr) return false;
-  bool found = false;
-  while (dirent* entry = readdir(dir)) {
-    if (std::string_view(entry->d_name).rfind("libqwayland", 0) == 0) {
-      found = true;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
-}
-#endif
-
 /// True when Qt has a Wayland platform plugin, in its own plugin folder or in one
 /// that QT_PLUGIN_PATH adds.
 bool HaveWaylandPlugin() {
@@ -118,7 +51,10 @@ bool HaveWaylandPlugin() {
     extra.remove_prefix(end + 1);
   }
   for (const std::string& folder : folders) {
-    if (!folder.empty() && FolderHasWaylandPlugin(folder)) return true;
+    if (!folder.empty() &&
+        platform::FolderHoldsEntryStartingWith(folder + "/platforms", "libqwayland")) {
+      return true;
+    }
   }
 #endif
   return false;
@@ -205,4 +141,6 @@ DisplayEnvironment CurrentDisplayEnvironment() {
   return environment;
 }
 
-DisplayProbes SystemDisplayProbes() { return {OpenX11, OpenWayland, HaveWaylandPlugin}; }
+DisplayProbes SystemDisplayProbes() {
+  return {platform::XDisplayOpens, platform::WaylandDisplayOpens, HaveWaylandPlugin};
+}

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/process/program_file.h"
 #include "platform/process/standard_output.h"
 #include "platform/text/code_page.h"
 #include "shell/command_line.h"
@@ -100,25 +101,13 @@ DisplayEnvironment WithQtOptions(DisplayEnvironment environment,
   return environment;
 }
 
-std::string GetProgramFilePath() {
-  std::vector<char> buffer(256);
-  for (;;) {
-    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) return "";
-    if (static_cast<std::size_t>(length) < buffer.size()) {
-      return std::string(buffer.data(), static_cast<std::size_t>(length));
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 CInstallerApp::CInstallerApp() = default;
 
 CInstallerApp::~CInstallerApp() = default;
 
 int CInstallerApp::Run(const std::vector<std::string>& arguments) {
   platform::GuardStandardDescriptors();
-  SetNamesFromProgramFile(GetProgramFilePath());
+  SetNamesFromProgramFile(platform::ProgramFilePath());
   const CommandLine commandLine = ParseCommandLine(arguments);
   int status = kExitOk;
   switch (commandLine.action) {

@@ -36,9 +36,6 @@ std::string HelpFilePathFromProgramPath(std::string_view programPath);
 DisplayEnvironment WithQtOptions(DisplayEnvironment environment,
                                  const std::vector<std::string>& qtArguments);
 
-/// The host path of the running program file (/proc/self/exe), "" when unknown.
-std::string GetProgramFilePath();
-
 class CInstallerApp {
  public:
   /// An application without a name: the title comes from the program file.

@@ -7,12 +7,12 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimerEvent>
-#include <cwchar>
 #include <new>
 #include <utility>
 
 #include "install/string_table.h"
 #include "platform/files/file_error.h"
+#include "platform/text/code_page.h"
 #include "shell/framework_text.h"
 #include "shell/installer_app.h"
 #include "shell/progress_bar.h"
@@ -26,25 +26,7 @@ constexpr int kTimerIntervalMs = 500;
 /// another (ISO-8859-1, Shift_JIS), so it goes through the locale's conversion.
 /// A byte that is no character there shows as U+FFFD.
 QString FromSystemCodePage(const std::string& text) {
-  std::wstring wide;
-  wide.reserve(text.size());
-  std::mbstate_t state{};
-  const char* next = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    wchar_t character = 0;
-    std::size_t length = std::mbrtowc(&character, next, left, &state);
-    if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
-      character = L'\uFFFD';
-      length = 1;
-      state = std::mbstate_t{};
-    } else if (length == 0) {
-      length = 1;  // an embedded NUL
-    }
-    wide += character;
-    next += length;
-    left -= length;
-  }
+  const std::wstring wide = platform::ToWide(text);
   return QString::fromWCharArray(wide.data(), static_cast<qsizetype>(wide.size()));
 }
 

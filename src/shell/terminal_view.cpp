@@ -94,7 +94,7 @@ TerminalView::TerminalView(std::string appTitle, Procedure procedure, std::FILE*
 
 TerminalView::TerminalView(std::string appTitle)
     : TerminalView(std::move(appTitle), InstallCollection, stdout, stderr,
-                   isatty(STDOUT_FILENO) == 1, 500,
+                   platform::IsTerminal(STDOUT_FILENO), 500,
                    TerminalLook{nullptr, platform::TerminalTakesControls(), kRedrawIntervalMs}) {}
 
 TerminalView::~TerminalView() {

@@ -1,4 +1,5 @@
 #include "shell/installer_app.h"
+#include "platform/process/program_file.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ProgramPathCase{"setup", "setup", "setup.HLP"}));
 
 TEST(ProgramFileTest, IsTheRunningTestProgram) {
-  const std::string path = GetProgramFilePath();
+  const std::string path = platform::ProgramFilePath();
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(path.front(), '/');
   EXPECT_EQ(AppTitleFromProgramPath(path), "shell_tests");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process/program_file.h"
 #include "shell/dialog_test_support.h"
 #include "shell/installer_app.h"
 #include "shell/installer_dlg.h"
@@ -81,7 +82,7 @@ class HelpCommandTest : public testing::Test {
       return m_bOpenerStarts;
     });
   }
-  void TearDown() override { theApp.SetNamesFromProgramFile(GetProgramFilePath()); }
+  void TearDown() override { theApp.SetNamesFromProgramFile(platform::ProgramFilePath()); }
 
   RecordingDlg m_dlg{nullptr, [](InstallerView&) {}};
   std::vector<std::string> m_opened;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "platform/process/program_file.h"
 #include "shell/installer_app.h"
 
 namespace {
@@ -13,7 +14,7 @@ class QtEnvironment : public testing::Environment {
  public:
   void SetUp() override {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    theApp.SetNamesFromProgramFile(GetProgramFilePath());
+    theApp.SetNamesFromProgramFile(platform::ProgramFilePath());
     m_application = new QApplication(m_argc, m_argv);
   }
   void TearDown() override {

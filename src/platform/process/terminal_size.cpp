@@ -1,11 +1,14 @@
 #include "platform/process/terminal_size.h"
 
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string_view>
 
 namespace platform {
+
+bool IsTerminal(int fd) { return isatty(fd) == 1; }
 
 int TerminalColumns(int fd) {
   winsize size{};

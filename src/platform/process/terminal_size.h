@@ -4,6 +4,9 @@
 
 namespace platform {
 
+/// True when `fd` is a terminal.
+bool IsTerminal(int fd);
+
 /// Columns of the terminal on `fd` at this moment, 0 when `fd` is no terminal or
 /// does not say.
 int TerminalColumns(int fd);

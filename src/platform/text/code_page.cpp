@@ -212,4 +212,27 @@ std::string ToUpper(std::string_view text) { return Convert<true>(text); }
 
 std::string ToLower(std::string_view text) { return Convert<false>(text); }
 
+std::wstring ToWide(std::string_view text) {
+  std::wstring wide;
+  wide.reserve(text.size());
+  std::mbstate_t state{};
+  const char* next = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    wchar_t character = 0;
+    std::size_t length = std::mbrtowc(&character, next, left, &state);
+    if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
+      character = L'\uFFFD';
+      length = 1;
+      state = std::mbstate_t{};
+    } else if (length == 0) {
+      length = 1;  // an embedded NUL
+    }
+    wide += character;
+    next += length;
+    left -= length;
+  }
+  return wide;
+}
+
 }  // namespace platform

@@ -48,6 +48,13 @@ std::ptrdiff_t FindText(std::string_view text, std::string_view needle);
 ///   <E9>t  (ISO-8859-1: ét)  => <C9>T
 ///   <E9 74> (Shift_JIS: one character whose second byte is 't')  => <E9 74>
 std::string ToUpper(std::string_view text);
+
+/// The text as wide characters through the code page, for a toolkit that takes
+/// Unicode; a byte that begins no character of the code page becomes U+FFFD, and
+/// an embedded NUL stays.
+///
+///   "Caf\xE9" (ISO-8859-1) => L"Caf\u00E9"      "a\xFFb" (UTF-8) => L"a\uFFFDb"
+std::wstring ToWide(std::string_view text);
 std::string ToLower(std::string_view text);
 
 }  // namespace platform

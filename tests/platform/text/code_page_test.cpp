@@ -103,6 +103,29 @@ INSTANTIATE_TEST_SUITE_P(
                     FindTextCase{TestLocale::kShiftJis, SJIS_HYOU ":", "\\:", -1},
                     FindTextCase{TestLocale::kShiftJis, SJIS_HYOU "\\:", "\\:", 2}));
 
+// Text for a toolkit that takes Unicode: whole characters, U+FFFD for a byte that
+// begins none, NUL kept. A lone 0x5C in Shift_JIS is the yen sign, as Japanese
+// systems show the path separator.
+TEST(ToWideTest, ConvertsWholeCharactersOfTheCodePage) {
+  struct Case {
+    TestLocale locale;
+    std::string text;
+    std::wstring wide;
+  };
+  for (const Case& c : {Case{TestLocale::kUtf8, "Caf\xC3\xA9", L"Caf\u00E9"},
+                        Case{TestLocale::kUtf8,
+                             "a\xFF"
+                             "b",
+                             L"a\uFFFDb"},
+                        Case{TestLocale::kUtf8, "a\xC3", L"a\uFFFD"},
+                        Case{TestLocale::kUtf8, std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
+                        Case{TestLocale::kLatin1, "Caf\xE9", L"Caf\u00E9"},
+                        Case{TestLocale::kShiftJis, SJIS_HYOU "\\", L"\u8868\u00A5"}}) {
+    GLIMMORA_USE_LOCALE(locale, c.locale);
+    EXPECT_EQ(ToWide(c.text), c.wide) << NameOf(c.locale) << " \"" << c.text << "\"";
+  }
+}
+
 struct CaseConversionCase {
   TestLocale locale;
   std::string text;
