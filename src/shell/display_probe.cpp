@@ -41,20 +41,20 @@ bool IsWaylandPlatform(std::string_view name) { return name.rfind("wayland", 0) 
 /// Holds a library loaded for one probe.
 class LoadedLibrary {
  public:
-  explicit LoadedLibrary(const char* name) : m_handle(dlopen(name, RTLD_NOW | RTLD_LOCAL)) {}
+  explicit LoadedLibrary(const char* name) : handle_(dlopen(name, RTLD_NOW | RTLD_LOCAL)) {}
   ~LoadedLibrary() {
-    if (m_handle != nullptr) dlclose(m_handle);
+    if (handle_ != nullptr) dlclose(handle_);
   }
   LoadedLibrary(const LoadedLibrary&) = delete;
   LoadedLibrary& operator=(const LoadedLibrary&) = delete;
 
   template <typename Function>
   Function* Find(const char* symbol) const {
-    return m_handle != nullptr ? reinterpret_cast<Function*>(dlsym(m_handle, symbol)) : nullptr;
+    return handle_ != nullptr ? reinterpret_cast<Function*>(dlsym(handle_, symbol)) : nullptr;
   }
 
  private:
-  void* m_handle;
+  void* handle_;
 };
 
 bool OpenX11(const std::string& display) {
