@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 
+echo "== formatting =="
+./scripts/check_format.sh
+
 jobs=$(nproc)
 
 echo "== build and test =="

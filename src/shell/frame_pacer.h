@@ -17,22 +17,22 @@ class FramePacer {
   /// One frame of a 60 Hz screen.
   static constexpr std::chrono::milliseconds kFrame{16};
 
-  explicit FramePacer(Clock clock = std::chrono::steady_clock::now) : m_clock(std::move(clock)) {}
+  explicit FramePacer(Clock clock = std::chrono::steady_clock::now) : clock_(std::move(clock)) {}
 
   /// True when a change made now may be painted now: nothing was painted yet, or the
   /// last paint was a frame ago or more. With paints at 0 ms:
   ///   now 0 ms, 15 ms         =>  false (held)
   ///   now 16 ms, 40 ms        =>  true
   ///   never painted           =>  true
-  bool FrameOver() { return !m_lastPaint || m_clock() - *m_lastPaint >= kFrame; }
+  bool FrameOver() { return !last_paint_ || clock_() - *last_paint_ >= kFrame; }
 
   /// Records a paint made now.
-  void Painted() { m_lastPaint = m_clock(); }
+  void Painted() { last_paint_ = clock_(); }
 
   /// Replaces the clock (tests).
-  void SetClock(Clock clock) { m_clock = std::move(clock); }
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
 
  private:
-  Clock m_clock;
-  std::optional<std::chrono::steady_clock::time_point> m_lastPaint;
+  Clock clock_;
+  std::optional<std::chrono::steady_clock::time_point> last_paint_;
 };

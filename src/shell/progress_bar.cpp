@@ -54,25 +54,25 @@ ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent) {
 }
 
 void ProgressBar::SetRange(int minimum, int maximum) {
-  m_nMinimum = minimum;
-  m_nMaximum = maximum;
-  SetPos(m_nPos);
+  minimum_ = minimum;
+  maximum_ = maximum;
+  SetPos(pos_);
 }
 
 void ProgressBar::SetPos(int position) {
-  const int old = m_nPos;
-  m_nPos = std::clamp(position, m_nMinimum, std::max(m_nMinimum, m_nMaximum));
+  const int old = pos_;
+  pos_ = std::clamp(position, minimum_, std::max(minimum_, maximum_));
   // Only a running accessibility bridge pays for the event.
-  if (m_nPos != old && QAccessible::isActive()) {
-    QAccessibleValueChangeEvent event(this, m_nPos);
+  if (pos_ != old && QAccessible::isActive()) {
+    QAccessibleValueChangeEvent event(this, pos_);
     QAccessible::updateAccessibility(&event);
   }
 }
 
 int ProgressBar::FilledWidth(int innerWidth) const {
-  const int span = m_nMaximum - m_nMinimum;
+  const int span = maximum_ - minimum_;
   if (span <= 0 || innerWidth <= 0) return 0;
-  return static_cast<int>(static_cast<long long>(m_nPos - m_nMinimum) * innerWidth / span);
+  return static_cast<int>(static_cast<long long>(pos_ - minimum_) * innerWidth / span);
 }
 
 void ProgressBar::paintEvent(QPaintEvent*) {

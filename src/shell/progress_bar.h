@@ -19,9 +19,9 @@ class ProgressBar : public QWidget {
   /// tools when the value changed.
   void SetPos(int position);
 
-  int minimum() const { return m_nMinimum; }
-  int maximum() const { return m_nMaximum; }
-  int pos() const { return m_nPos; }
+  int minimum() const { return minimum_; }
+  int maximum() const { return maximum_; }
+  int pos() const { return pos_; }
 
   /// Width in pixels of the filled part of an inner width, for the current values:
   ///   range 0..10, position 5, inner width 100   =>  50
@@ -32,7 +32,7 @@ class ProgressBar : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  int m_nMinimum = 0;
-  int m_nMaximum = 100;
-  int m_nPos = 0;
+  int minimum_ = 0;
+  int maximum_ = 100;
+  int pos_ = 0;
 };

@@ -79,16 +79,16 @@ std::string ProgressLine(const std::string& status, int position, int maximum, i
 TerminalView::TerminalView(std::string appTitle, Procedure procedure, std::FILE* out,
                            std::FILE* err, bool isTerminal, unsigned startDelayMs,
                            TerminalLook look)
-    : m_strAppTitle(std::move(appTitle)),
-      m_procedure(std::move(procedure)),
-      m_out(out),
-      m_err(err),
-      m_bTerminal(isTerminal),
-      m_nStartDelayMs(startDelayMs),
-      m_look(std::move(look)) {
-  if (!m_look.columns) {
-    const int fd = fileno(m_out);
-    m_look.columns = [fd] { return platform::TerminalColumns(fd); };
+    : app_title_(std::move(appTitle)),
+      procedure_(std::move(procedure)),
+      out_(out),
+      err_(err),
+      is_terminal_(isTerminal),
+      start_delay_ms_(startDelayMs),
+      look_(std::move(look)) {
+  if (!look_.columns) {
+    const int fd = fileno(out_);
+    look_.columns = [fd] { return platform::TerminalColumns(fd); };
   }
 }
 
@@ -99,20 +99,20 @@ TerminalView::TerminalView(std::string appTitle)
 
 TerminalView::~TerminalView() {
   {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    m_bStopping = true;
+    const std::lock_guard<std::mutex> guard(lock_);
+    stopping_ = true;
   }
-  m_wake.notify_all();
-  if (m_drawer.joinable()) m_drawer.join();
+  wake_.notify_all();
+  if (drawer_.joinable()) drawer_.join();
 }
 
 int TerminalView::Run() {
-  platform::SleepMilliseconds(m_nStartDelayMs);
+  platform::SleepMilliseconds(start_delay_ms_);
   int status = kExitCancel;
   std::string error;
   try {
-    m_procedure(*this);
-    status = m_nResult == kExitOk ? kExitOk : kExitCancel;
+    procedure_(*this);
+    status = result_ == kExitOk ? kExitOk : kExitCancel;
   } catch (const platform::FileError& fileError) {
     error = FileErrorText(fileError);
     status = kExitError;
@@ -121,64 +121,64 @@ int TerminalView::Run() {
     status = kExitError;
   }
   {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    const std::lock_guard<std::mutex> guard(lock_);
     EndLine();
-    std::fflush(m_out);
+    std::fflush(out_);
   }
   if (!error.empty()) WriteBox(error);
   return status;
 }
 
 void TerminalView::SetStatusText(const std::string& text) {
-  std::unique_lock<std::mutex> lock(m_lock);
-  m_strStatus = text;
-  if (m_bTerminal) {
+  std::unique_lock<std::mutex> lock(lock_);
+  status_ = text;
+  if (is_terminal_) {
     Changed(lock);
   } else {
-    std::fwrite(text.data(), 1, text.size(), m_out);
-    std::fputc('\n', m_out);
+    std::fwrite(text.data(), 1, text.size(), out_);
+    std::fputc('\n', out_);
   }
 }
 
 void TerminalView::SetProgressRange(int maximum) {
-  const std::lock_guard<std::mutex> guard(m_lock);
-  m_nMaximum = maximum;
-  m_nPosition = 0;
+  const std::lock_guard<std::mutex> guard(lock_);
+  maximum_ = maximum;
+  position_ = 0;
 }
 
 void TerminalView::SetProgressPosition(int position) {
-  std::unique_lock<std::mutex> lock(m_lock);
-  m_nPosition = position;
-  if (m_bTerminal) Changed(lock);
+  std::unique_lock<std::mutex> lock(lock_);
+  position_ = position;
+  if (is_terminal_) Changed(lock);
 }
 
 void TerminalView::MessageBox(const std::string& text) {
   {
-    const std::lock_guard<std::mutex> guard(m_lock);
+    const std::lock_guard<std::mutex> guard(lock_);
     EndLine();
-    std::fflush(m_out);
+    std::fflush(out_);
   }
   WriteBox(text);
 }
 
 void TerminalView::MessageBoxById(int stringId) { MessageBox(LoadString(stringId)); }
 
-void TerminalView::OnOK() { m_nResult = kExitOk; }
+void TerminalView::OnOK() { result_ = kExitOk; }
 
-void TerminalView::OnCancel() { m_nResult = kExitCancel; }
+void TerminalView::OnCancel() { result_ = kExitCancel; }
 
 void TerminalView::WriteNote(const std::string& text) { MessageBox(text); }
 
 void TerminalView::Changed(std::unique_lock<std::mutex>& lock) {
   const Clock::time_point now = Clock::now();
-  const auto interval = std::chrono::milliseconds(m_look.redrawIntervalMs);
-  if (m_look.redrawIntervalMs == 0 || !m_bLineOpen || now - m_lastDraw >= interval) {
+  const auto interval = std::chrono::milliseconds(look_.redrawIntervalMs);
+  if (look_.redrawIntervalMs == 0 || !line_open_ || now - last_draw_ >= interval) {
     DrawLine();
-    if (m_look.redrawIntervalMs == 0 || m_drawer.joinable()) return;
+    if (look_.redrawIntervalMs == 0 || drawer_.joinable()) return;
   } else {
-    m_bPending = true;
+    pending_ = true;
   }
-  if (!m_drawer.joinable()) {
+  if (!drawer_.joinable()) {
     // The drawer takes no signal: those are the main thread's to act on.
     sigset_t all;
     sigset_t previous;
@@ -186,38 +186,38 @@ void TerminalView::Changed(std::unique_lock<std::mutex>& lock) {
     pthread_sigmask(SIG_BLOCK, &all, &previous);
     bool started = true;
     try {
-      m_drawer = std::thread(&TerminalView::DrawLater, this);
+      drawer_ = std::thread(&TerminalView::DrawLater, this);
     } catch (const std::system_error&) {
       started = false;
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (!started) {
       // No thread to spare: every change is drawn at once instead.
-      m_look.redrawIntervalMs = 0;
-      if (m_bPending) DrawLine();
+      look_.redrawIntervalMs = 0;
+      if (pending_) DrawLine();
       return;
     }
   }
   lock.unlock();
-  m_wake.notify_one();
+  wake_.notify_one();
 }
 
 void TerminalView::DrawLater() {
   // A window made narrower has rewrapped the line already; it is drawn again soon,
   // not only with the next change.
-  const auto widthCheck = std::chrono::milliseconds(3 * m_look.redrawIntervalMs);
-  std::unique_lock<std::mutex> lock(m_lock);
-  while (!m_bStopping) {
-    if (!m_bPending) {
-      if (m_wake.wait_for(lock, widthCheck) == std::cv_status::timeout && m_bLineOpen &&
-          m_look.columns() != m_nDrawnColumns) {
+  const auto widthCheck = std::chrono::milliseconds(3 * look_.redrawIntervalMs);
+  std::unique_lock<std::mutex> lock(lock_);
+  while (!stopping_) {
+    if (!pending_) {
+      if (wake_.wait_for(lock, widthCheck) == std::cv_status::timeout && line_open_ &&
+          look_.columns() != drawn_columns_) {
         DrawLine();
       }
       continue;
     }
-    const Clock::time_point due = m_lastDraw + std::chrono::milliseconds(m_look.redrawIntervalMs);
+    const Clock::time_point due = last_draw_ + std::chrono::milliseconds(look_.redrawIntervalMs);
     if (Clock::now() < due) {
-      m_wake.wait_until(lock, due);
+      wake_.wait_until(lock, due);
       continue;
     }
     DrawLine();
@@ -225,19 +225,19 @@ void TerminalView::DrawLater() {
 }
 
 void TerminalView::DrawLine() {
-  m_bPending = false;
-  m_lastDraw = Clock::now();
-  const int reported = m_look.columns();
+  pending_ = false;
+  last_draw_ = Clock::now();
+  const int reported = look_.columns();
   const int columns = reported > 0 ? reported : kFallbackColumns;
   int width = 0;
-  const std::string text = ComposeLine(m_strStatus, m_nPosition, m_nMaximum, columns, width);
+  const std::string text = ComposeLine(status_, position_, maximum_, columns, width);
   std::string line = "\r";
-  if (m_look.controls) {
+  if (look_.controls) {
     // A terminal made narrower has wrapped the line drawn last over several rows,
     // the cursor just after its last character (waiting at the right edge when the
     // row is full): up to its first row, and clear from there.
-    if (m_bLineOpen && m_nDrawnLength >= columns) {
-      const int rowsAbove = (m_nDrawnLength - 1) / columns;
+    if (line_open_ && drawn_length_ >= columns) {
+      const int rowsAbove = (drawn_length_ - 1) / columns;
       if (rowsAbove > 0) line += "\033[" + std::to_string(rowsAbove) + "A";
       line += "\033[J";
     }
@@ -246,34 +246,34 @@ void TerminalView::DrawLine() {
   } else {
     // Blanks over what is left of a longer line drawn before.
     line += text;
-    if (m_bLineOpen && m_nDrawnLength > width) {
-      const int blanks = std::min(m_nDrawnLength, columns - 1) - width;
+    if (line_open_ && drawn_length_ > width) {
+      const int blanks = std::min(drawn_length_, columns - 1) - width;
       if (blanks > 0) {
         line.append(static_cast<std::size_t>(blanks), ' ');
         width += blanks;
       }
     }
   }
-  std::fwrite(line.data(), 1, line.size(), m_out);
-  std::fflush(m_out);
-  m_bLineOpen = true;
-  m_nDrawnLength = width;
-  m_nDrawnColumns = reported;
+  std::fwrite(line.data(), 1, line.size(), out_);
+  std::fflush(out_);
+  line_open_ = true;
+  drawn_length_ = width;
+  drawn_columns_ = reported;
 }
 
 void TerminalView::EndLine() {
-  if (m_bPending) DrawLine();
-  if (!m_bLineOpen) return;
-  std::fputc('\n', m_out);
-  m_bLineOpen = false;
-  m_nDrawnLength = 0;
+  if (pending_) DrawLine();
+  if (!line_open_) return;
+  std::fputc('\n', out_);
+  line_open_ = false;
+  drawn_length_ = 0;
 }
 
 void TerminalView::WriteBox(const std::string& text) {
   // Caption, colon, blank, then the text whole; a text that ends its own line
   // gets no second line end.
-  std::string box = m_strAppTitle + ": " + text;
+  std::string box = app_title_ + ": " + text;
   if (box.back() != '\n') box += '\n';
-  std::fwrite(box.data(), 1, box.size(), m_err);
-  std::fflush(m_err);
+  std::fwrite(box.data(), 1, box.size(), err_);
+  std::fflush(err_);
 }

@@ -64,12 +64,12 @@ class TerminalView : public InstallerView {
   using Clock = std::chrono::steady_clock;
 
   /// Draws the changed state now, or leaves it to the drawing thread when the last
-  /// redraw was too recent. Called with m_lock held.
+  /// redraw was too recent. Called with lock_ held.
   void Changed(std::unique_lock<std::mutex>& lock);
-  /// Redraws the line in place and flushes it. Called with m_lock held.
+  /// Redraws the line in place and flushes it. Called with lock_ held.
   void DrawLine();
   /// Draws what is pending and ends a line drawn in place, so that what follows
-  /// starts on a line of its own. Called with m_lock held.
+  /// starts on a line of its own. Called with lock_ held.
   void EndLine();
   /// The drawing thread: draws a pending change once the interval has passed, and
   /// redraws the line when the terminal's width changes while nothing else does (a
@@ -77,29 +77,29 @@ class TerminalView : public InstallerView {
   void DrawLater();
   void WriteBox(const std::string& text);
 
-  std::string m_strAppTitle;
-  Procedure m_procedure;
-  std::FILE* m_out;
-  std::FILE* m_err;
-  bool m_bTerminal;
-  unsigned m_nStartDelayMs;
-  TerminalLook m_look;
+  std::string app_title_;
+  Procedure procedure_;
+  std::FILE* out_;
+  std::FILE* err_;
+  bool is_terminal_;
+  unsigned start_delay_ms_;
+  TerminalLook look_;
 
-  std::mutex m_lock;
-  std::condition_variable m_wake;
-  std::thread m_drawer;
-  bool m_bStopping = false;
-  bool m_bPending = false;
-  Clock::time_point m_lastDraw{};
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::thread drawer_;
+  bool stopping_ = false;
+  bool pending_ = false;
+  Clock::time_point last_draw_{};
 
-  std::string m_strStatus;
-  int m_nMaximum = 0;
-  int m_nPosition = 0;
-  bool m_bLineOpen = false;
+  std::string status_;
+  int maximum_ = 0;
+  int position_ = 0;
+  bool line_open_ = false;
   /// Width in characters of the line on screen, and of the terminal it was drawn on.
-  int m_nDrawnLength = 0;
-  int m_nDrawnColumns = 0;
-  int m_nResult = -1;
+  int drawn_length_ = 0;
+  int drawn_columns_ = 0;
+  int result_ = -1;
 };
 
 /// The line drawn in place, without the leading "\r" and the clearing: the bar

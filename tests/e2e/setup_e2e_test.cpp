@@ -1,47 +1,28 @@
 // The real program, run as a user would run it: in a collection package, with a
 // Wine-style prefix holding the viewer, and no display (the terminal front end).
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "support/temp_prefix.h"
-
-extern char** environ;
+#include "support/host_probes.h"
+#include "support/prefix.h"
+#include "support/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::TempPrefix;
-
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-/// How a run is started beyond its folder and environment.
-struct RunOptions {
-  /// The arguments after the program name.
-  std::vector<std::string> arguments;
-  /// Where standard output goes: "" for a scratch file read back into `out`.
-  std::string stdoutPath;
-  /// Called with the child's process id once it runs (to signal it, for example).
-  std::function<void(pid_t)> whileRunning;
-};
+using testing_support::Prefix;
+using testing_support::RunOptions;
+using testing_support::RunResult;
 
 RunOptions Args(std::vector<std::string> arguments) {
   RunOptions options;
@@ -50,62 +31,11 @@ RunOptions Args(std::vector<std::string> arguments) {
 }
 
 /// Runs `program` in `folder` with this process's environment, less the display
-/// variables, plus `extra`; waits for it and returns its exit status and output.
-/// A run ended by a signal has the status 128 + the signal, as a shell shows it.
-RunResult RunProgram(const std::string& program, const std::string& folder,
-                     const std::string& scratch, const std::vector<std::string>& extra = {},
+/// variables, and the prefix's WINEPREFIX. A run that hangs fails the test.
+RunResult RunProgram(const std::string& program, const Prefix& prefix, const std::string& folder,
                      const RunOptions& options = {}) {
-  std::vector<std::string> variables;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string variable = *entry;
-    if (variable.rfind("DISPLAY=", 0) == 0 || variable.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-        variable.rfind("QT_QPA_PLATFORM=", 0) == 0) {
-      continue;
-    }
-    variables.push_back(variable);
-  }
-  variables.insert(variables.end(), extra.begin(), extra.end());
-  std::vector<char*> envp;
-  for (std::string& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> arguments = {program};
-  arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const std::string outPath =
-      options.stdoutPath.empty() ? scratch + "/setup.out" : options.stdoutPath;
-  const std::string errPath = scratch + "/setup.err";
-
-  const pid_t child = fork();
-  if (child == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(126);
-    dup2(in, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  RunResult result;
-  if (child < 0) return result;
-  if (options.whileRunning) options.whileRunning(child);
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      ADD_FAILURE() << "the setup did not end within 60 s";
-      return result;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (options.stdoutPath.empty()) result.out = TempPrefix::ReadFile(outPath);
-  result.err = TempPrefix::ReadFile(errPath);
+  const RunResult result = testing_support::Run(program, prefix, folder, options);
+  if (result.timed_out) ADD_FAILURE() << "the program did not end within 60 s";
   return result;
 }
 
@@ -122,13 +52,10 @@ class SetupRunTest : public testing::Test {
       : viewer(prefix.MakeFolderOnC("Program Files/Glimmora")),
         target(viewer + "/Sunsets"),
         package(prefix.root() + "/package"),
-        marker(prefix.root() + "/launched"),
-        profile(prefix.drive_c() + "/windows/glimmora.ini") {
-    TempPrefix::WriteFile(profile, kViewerIni);
+        marker(prefix.LaunchMarker()),
+        profile(prefix.C("windows/glimmora.ini")) {
     // The launcher leaves a mark where the test can see it.
-    const std::string launcher = viewer + "/sglmexec.exe";
-    TempPrefix::WriteFile(launcher, "#!/bin/sh\necho started >> '" + marker + "'\n");
-    chmod(launcher.c_str(), 0755);
+    prefix.InstallViewer(viewer, kViewerIni);
 
     fs::create_directories(package);
     Package("collectn.ini", "[General]\r\nBaseDir=Sunsets\r\n");
@@ -139,11 +66,13 @@ class SetupRunTest : public testing::Test {
   }
 
   void Package(const std::string& name, const std::string& bytes) const {
-    TempPrefix::WriteFile(package + "/" + name, bytes);
+    Prefix::WriteFile(package + "/" + name, bytes);
   }
 
-  RunResult RunSetup(const std::vector<std::string>& extra = {}) const {
-    return RunProgram(kSetup, package, prefix.root(), extra);
+  RunResult RunSetup(const std::vector<std::string>& environment = {}) const {
+    RunOptions options;
+    options.environment = environment;
+    return RunProgram(kSetup, prefix, package, options);
   }
 
   bool LauncherRan() const {
@@ -154,7 +83,7 @@ class SetupRunTest : public testing::Test {
     return false;
   }
 
-  TempPrefix prefix;
+  Prefix prefix;
   std::string viewer;
   std::string target;
   std::string package;
@@ -171,15 +100,14 @@ TEST_F(SetupRunTest, InstallsRegistersAndLaunches) {
   for (const auto& [installed, source] :
        {std::pair{"red.ppm", "Red.ppm"}, std::pair{"blue.ppm", "blue.PPM"},
         std::pair{"pics.aur", "pics.aur"}}) {
-    EXPECT_EQ(TempPrefix::ReadFile(target + "/" + installed),
-              TempPrefix::ReadFile(package + "/" + source))
+    EXPECT_EQ(Prefix::ReadFile(target + "/" + installed), Prefix::ReadFile(package + "/" + source))
         << installed;
   }
   const std::string registered =
       kViewerIni +
       "[Status]\r\nCollectionCount=1\r\n"
       "[Collections]\r\n1=C:\\Program Files\\Glimmora\\Sunsets\\pics.aur\r\n";
-  EXPECT_EQ(TempPrefix::ReadFile(profile), registered);
+  EXPECT_EQ(Prefix::ReadFile(profile), registered);
   EXPECT_TRUE(LauncherRan());
 
   // A second run installs again; the profile still lists the collection once.
@@ -187,7 +115,7 @@ TEST_F(SetupRunTest, InstallsRegistersAndLaunches) {
   const RunResult again = RunSetup();
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.err, "");
-  EXPECT_EQ(TempPrefix::ReadFile(profile), registered);
+  EXPECT_EQ(Prefix::ReadFile(profile), registered);
   EXPECT_TRUE(LauncherRan());
 }
 
@@ -207,7 +135,7 @@ class FailureRunTest : public SetupRunTest, public testing::WithParamInterface<F
 
 TEST_P(FailureRunTest, ReportsOneMessageAndCancels) {
   GetParam().spoil(*this);
-  const std::string profileBefore = TempPrefix::ReadFile(profile);
+  const std::string profileBefore = Prefix::ReadFile(profile);
   const RunResult run = RunSetup();
   EXPECT_EQ(run.status, 1);
   const std::string note = GetParam().note.empty()
@@ -217,7 +145,7 @@ TEST_P(FailureRunTest, ReportsOneMessageAndCancels) {
   EXPECT_EQ(run.err, note + "glimmora-setup: " + GetParam().message);
   EXPECT_EQ(run.out.rfind("Initializing\n", 0), 0u) << run.out;
   EXPECT_FALSE(fs::exists(target));
-  EXPECT_EQ(TempPrefix::ReadFile(profile), profileBefore);
+  EXPECT_EQ(Prefix::ReadFile(profile), profileBefore);
   EXPECT_FALSE(fs::exists(marker));
 }
 
@@ -274,13 +202,13 @@ TEST_F(SetupRunTest, TheCaptionIsTheProgramFilesName) {
   const std::string renamed = prefix.root() + "/a.b.exe";
   fs::copy_file(kSetup, renamed);
   fs::remove(package + "/collectn.ini");
-  const RunResult run = RunProgram(renamed, package, prefix.root());
+  const RunResult run = RunProgram(renamed, prefix, package);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "a.b: Cannot find [collection.ini] file.\n");
 }
 
 TEST_F(SetupRunTest, StartedOutsideThePackageFindsNoPackage) {
-  const RunResult run = RunProgram(kSetup, prefix.root(), prefix.root());
+  const RunResult run = RunProgram(kSetup, prefix, prefix.root());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "glimmora-setup: Cannot find [collection.ini] file.\n");
 }
@@ -302,11 +230,11 @@ class ViewerProfileRunTest : public SetupRunTest,
                              public testing::WithParamInterface<ProfileRunCase> {};
 
 TEST_P(ViewerProfileRunTest, FindsTheViewerAndKeepsEveryEntry) {
-  TempPrefix::WriteFile(profile, GetParam().before);
+  Prefix::WriteFile(profile, GetParam().before);
   const RunResult run = RunSetup();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(TempPrefix::ReadFile(profile), GetParam().after);
+  EXPECT_EQ(Prefix::ReadFile(profile), GetParam().after);
   EXPECT_TRUE(LauncherRan());
 }
 
@@ -356,16 +284,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ProfileRunCase>& param) { return param.param.name; });
 // ---- The command line ----
 
-/// Every file below `folder` with its bytes, less the run's own output files.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name == "setup.out" || name == "setup.err") continue;
-    files[entry.path().string()] =
-        entry.is_regular_file() ? TempPrefix::ReadFile(entry.path().string()) : "<folder>";
-  }
-  return files;
+/// Every entry below `folder`, less the harness's output files in <root>/out.
+testing_support::TreeSnapshot Snapshot(const std::string& folder) {
+  testing_support::TreeSnapshot entries = testing_support::TakeSnapshot(folder);
+  std::erase_if(entries, [](const auto& entry) {
+    return entry.first == "/out" || entry.first.starts_with("/out/");
+  });
+  return entries;
 }
 
 struct PrintCase {
@@ -378,7 +303,7 @@ class PrintRunTest : public SetupRunTest, public testing::WithParamInterface<Pri
 // Typed in a package folder, --help and --version print and touch nothing at all.
 TEST_P(PrintRunTest, PrintsAndChangesNothing) {
   const auto before = Snapshot(prefix.root());
-  const RunResult run = RunProgram(kSetup, package, prefix.root(), {}, Args(GetParam().arguments));
+  const RunResult run = RunProgram(kSetup, prefix, package, Args(GetParam().arguments));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind(GetParam().outStart, 0), 0u) << run.out;
   EXPECT_EQ(run.err, "");
@@ -396,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintCase{{"--help", "--bogus", "a", "b"}, "Usage: glimmora-setup"}));
 
 TEST_F(SetupRunTest, TheHelpNamesThePrefixAndTheExitStatuses) {
-  const RunResult run = RunProgram(kSetup, package, prefix.root(), {}, Args({"--help"}));
+  const RunResult run = RunProgram(kSetup, prefix, package, Args({"--help"}));
   for (const char* part : {"PACKAGE-FOLDER", "WINEPREFIX", "\n   2  ", "\n  64  "}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part;
   }
@@ -411,7 +336,7 @@ class UsageRunTest : public SetupRunTest, public testing::WithParamInterface<Usa
 
 TEST_P(UsageRunTest, ExitsWith64AndChangesNothing) {
   const auto before = Snapshot(prefix.root());
-  const RunResult run = RunProgram(kSetup, package, prefix.root(), {}, Args(GetParam().arguments));
+  const RunResult run = RunProgram(kSetup, prefix, package, Args(GetParam().arguments));
   EXPECT_EQ(run.status, 64);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "glimmora-setup: " + GetParam().named + "; try 'glimmora-setup --help'\n");
@@ -429,20 +354,20 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{{"-style"}, "option '-style' requires an argument"}));
 
 TEST_F(SetupRunTest, TheFolderArgumentInstallsFromAnotherDirectory) {
-  const RunResult run = RunProgram(kSetup, prefix.root(), prefix.root(), {}, Args({package}));
+  const RunResult run = RunProgram(kSetup, prefix, prefix.root(), Args({package}));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "Initializing\nred.ppm\nblue.ppm\npics.aur\nLaunching Glimmora!\n");
-  EXPECT_EQ(TempPrefix::ReadFile(target + "/red.ppm"), TempPrefix::ReadFile(package + "/Red.ppm"));
-  EXPECT_NE(TempPrefix::ReadFile(profile).find("1=C:\\Program Files\\Glimmora\\Sunsets\\pics.aur"),
+  EXPECT_EQ(Prefix::ReadFile(target + "/red.ppm"), Prefix::ReadFile(package + "/Red.ppm"));
+  EXPECT_NE(Prefix::ReadFile(profile).find("1=C:\\Program Files\\Glimmora\\Sunsets\\pics.aur"),
             std::string::npos);
   EXPECT_TRUE(LauncherRan());
 }
 
 TEST_F(SetupRunTest, QtOptionsAreNoUsageError) {
   // Without a display they go nowhere; the run is the same as without them.
-  const RunResult run = RunProgram(kSetup, prefix.root(), prefix.root(), {},
-                                   Args({"-style", "fusion", "-reverse", package}));
+  const RunResult run =
+      RunProgram(kSetup, prefix, prefix.root(), Args({"-style", "fusion", "-reverse", package}));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(LauncherRan());
@@ -451,7 +376,7 @@ TEST_F(SetupRunTest, QtOptionsAreNoUsageError) {
 TEST_F(SetupRunTest, AFolderThatCannotBeEnteredIsNamedAndNothingIsDone) {
   const std::string missing = prefix.root() + "/no-such-package";
   const auto before = Snapshot(prefix.root());
-  const RunResult run = RunProgram(kSetup, prefix.root(), prefix.root(), {}, Args({missing}));
+  const RunResult run = RunProgram(kSetup, prefix, prefix.root(), Args({missing}));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "glimmora-setup: cannot enter the package folder '" + missing +
@@ -461,14 +386,13 @@ TEST_F(SetupRunTest, AFolderThatCannotBeEnteredIsNamedAndNothingIsDone) {
 
 TEST_F(SetupRunTest, AFullStandardOutputIsReportedAndTheInstallationStillHappens) {
   RunOptions toFullDevice;
-  toFullDevice.stdoutPath = "/dev/full";
-  const RunResult run = RunProgram(kSetup, package, prefix.root(), {}, toFullDevice);
+  toFullDevice.stdout_path = "/dev/full";
+  const RunResult run = RunProgram(kSetup, prefix, package, toFullDevice);
   EXPECT_NE(run.status, 0);
   EXPECT_EQ(run.err.rfind("glimmora-setup: write error", 0), 0u) << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
-  EXPECT_EQ(TempPrefix::ReadFile(target + "/pics.aur"),
-            TempPrefix::ReadFile(package + "/pics.aur"));
-  EXPECT_NE(TempPrefix::ReadFile(profile).find("[Collections]"), std::string::npos);
+  EXPECT_EQ(Prefix::ReadFile(target + "/pics.aur"), Prefix::ReadFile(package + "/pics.aur"));
+  EXPECT_NE(Prefix::ReadFile(profile).find("[Collections]"), std::string::npos);
   EXPECT_TRUE(LauncherRan());
 }
 
@@ -476,7 +400,7 @@ TEST_F(SetupRunTest, APrefixWithoutTheViewerIsNamedAsAUserTypesIt) {
   // No WINEPREFIX: the prefix is ~/.wine, below a home that has no viewer.
   fs::create_directories(prefix.root() + "/home");
   const RunResult run =
-      RunProgram("/usr/bin/env", package, prefix.root(), {},
+      RunProgram("/usr/bin/env", prefix, package,
                  Args({"-u", "WINEPREFIX", "HOME=" + prefix.root() + "/home", kSetup}));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.rfind("glimmora-setup: looked for C:\\windows\\glimmora.ini in the prefix "
@@ -491,33 +415,33 @@ TEST_F(SetupRunTest, APrefixWithoutTheViewerIsNamedAsAUserTypesIt) {
 TEST_F(SetupRunTest, APipeToCatEndsWhileTheLauncherStillRuns) {
   const std::string launcher = viewer + "/sglmexec.exe";
   // The launcher marks that it runs and then runs on, holding whatever it was given.
-  TempPrefix::WriteFile(launcher, "#!/bin/sh\necho $$ > '" + marker + "'\nexec sleep 10\n");
+  Prefix::WriteFile(launcher, "#!/bin/sh\necho $$ > '" + marker + "'\nexec sleep 10\n");
   const auto start = std::chrono::steady_clock::now();
   const RunResult run =
-      RunProgram("/bin/sh", package, prefix.root(), {}, Args({"-c", "'" + kSetup + "' | cat"}));
+      RunProgram("/bin/sh", prefix, package, Args({"-c", "'" + kSetup + "' | cat"}));
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "Initializing\nred.ppm\nblue.ppm\npics.aur\nLaunching Glimmora!\n");
   EXPECT_LT(took, std::chrono::seconds(5));
   ASSERT_TRUE(LauncherRan());
-  const pid_t launched = std::stoi(TempPrefix::ReadFile(marker));
+  const pid_t launched = std::stoi(Prefix::ReadFile(marker));
   EXPECT_EQ(kill(launched, 0), 0) << "the launcher still runs";
   kill(launched, SIGKILL);
 }
 
 TEST_F(SetupRunTest, AWindowsLauncherWithoutWineIsNamedWithItsReason) {
   const std::string launcher = viewer + "/sglmexec.exe";
-  TempPrefix::WriteFile(launcher, "MZ\x90\x00 not for this host");
+  Prefix::WriteFile(launcher, "MZ\x90\x00 not for this host");
   const std::string emptyBin = prefix.root() + "/bin";
   fs::create_directories(emptyBin);
   const RunResult run =
-      RunProgram("/usr/bin/env", package, prefix.root(), {}, Args({"PATH=" + emptyBin, kSetup}));
+      RunProgram("/usr/bin/env", prefix, package, Args({"PATH=" + emptyBin, kSetup}));
   // The collection is installed all the same: no box, the status unchanged.
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
             "glimmora-setup: cannot start C:\\Program Files\\Glimmora\\sglmexec.exe: a Windows "
             "program needs wine, and there is no wine on PATH\n");
-  EXPECT_NE(TempPrefix::ReadFile(profile).find("[Collections]"), std::string::npos);
+  EXPECT_NE(Prefix::ReadFile(profile).find("[Collections]"), std::string::npos);
 }
 
 // ---- Signals during the copy ----
@@ -526,13 +450,13 @@ TEST_F(SetupRunTest, AWindowsLauncherWithoutWineIsNamedWithItsReason) {
 /// it is copied, and sends `signal` as soon as its copy has begun.
 RunResult RunAndSignalMidCopy(SetupRunTest& fixture, int signal, const std::string& bigTarget) {
   RunOptions options;
-  options.whileRunning = [&](pid_t child) {
+  options.while_running = [&](pid_t child) {
     for (int i = 0; i < 20000 && !fs::exists(bigTarget); ++i) {
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     kill(child, signal);
   };
-  return RunProgram(kSetup, fixture.package, fixture.prefix.root(), {}, options);
+  return RunProgram(kSetup, fixture.prefix, fixture.package, options);
 }
 
 class SignalRunTest : public SetupRunTest, public testing::WithParamInterface<int> {};
@@ -541,10 +465,10 @@ TEST_P(SignalRunTest, MidCopyLeavesNoPartialFileAndRegistersNothing) {
   const int signal = GetParam();
   // A sparse file: large to copy, nothing to lay down.
   const std::string big = package + "/big.bin";
-  TempPrefix::WriteFile(big, "");
+  Prefix::WriteFile(big, "");
   fs::resize_file(big, std::uintmax_t{1} << 30);
   Package("filelist.txt", "Red.PPM\r\nbig.bin\r\npics.aur\r\n");
-  const std::string profileBefore = TempPrefix::ReadFile(profile);
+  const std::string profileBefore = Prefix::ReadFile(profile);
 
   const RunResult run = RunAndSignalMidCopy(*this, signal, target + "/big.bin");
   EXPECT_EQ(run.status, 128 + signal);
@@ -552,7 +476,7 @@ TEST_P(SignalRunTest, MidCopyLeavesNoPartialFileAndRegistersNothing) {
             "glimmora-setup: interrupted after 1 of 3 files; run the setup again to finish\n");
   EXPECT_TRUE(fs::exists(target + "/red.ppm"));
   EXPECT_FALSE(fs::exists(target + "/big.bin")) << "the file being written is removed";
-  EXPECT_EQ(TempPrefix::ReadFile(profile), profileBefore);
+  EXPECT_EQ(Prefix::ReadFile(profile), profileBefore);
   EXPECT_FALSE(fs::exists(marker));
 }
 

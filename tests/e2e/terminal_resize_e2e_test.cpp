@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "support/temp_prefix.h"
+#include "support/prefix.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::TempPrefix;
+using testing_support::Prefix;
 
 /// Runs a shell command and returns its standard output.
 std::string Output(const std::string& command) {
@@ -37,12 +37,12 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 /// A tmux server of the test's own, gone with it.
 class Tmux {
  public:
-  Tmux() : m_strBase("tmux -L glimmora-e2e-" + std::to_string(getpid()) + " -f /dev/null ") {}
-  ~Tmux() { Output(m_strBase + "kill-server 2>/dev/null"); }
+  Tmux() : base_("tmux -L glimmora-e2e-" + std::to_string(getpid()) + " -f /dev/null ") {}
+  ~Tmux() { Output(base_ + "kill-server 2>/dev/null"); }
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
-  std::string Run(const std::string& arguments) const { return Output(m_strBase + arguments); }
+  std::string Run(const std::string& arguments) const { return Output(base_ + arguments); }
   /// The rows of the window as they are on screen now, without the scrolled-off ones.
   std::vector<std::string> Screen() const {
     std::istringstream in(Run("capture-pane -p -t setup"));
@@ -52,7 +52,7 @@ class Tmux {
   }
 
  private:
-  std::string m_strBase;
+  std::string base_;
 };
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
@@ -66,11 +66,11 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit)
 
 TEST(TerminalResizeTest, ANarrowerWindowMidRunLeavesOneLineOfProgress) {
   ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0) << "tmux is missing: scripts/deps.sh";
-  TempPrefix prefix;
+  Prefix prefix;
   const std::string viewer = prefix.MakeFolderOnC("Program Files/Glimmora");
-  TempPrefix::WriteFile(prefix.drive_c() + "/windows/glimmora.ini",
-                        "[Paths]\r\nProgramPath=C:\\Program Files\\Glimmora\\glimmora.exe\r\n");
-  TempPrefix::WriteFile(viewer + "/sglmexec.exe", "#!/bin/sh\nexit 0\n");
+  Prefix::WriteFile(prefix.drive_c() + "/windows/glimmora.ini",
+                    "[Paths]\r\nProgramPath=C:\\Program Files\\Glimmora\\glimmora.exe\r\n");
+  Prefix::WriteFile(viewer + "/sglmexec.exe", "#!/bin/sh\nexit 0\n");
   fs::permissions(viewer + "/sglmexec.exe", fs::perms::owner_all);
   const std::string package = prefix.root() + "/package";
   fs::create_directories(package);
@@ -78,12 +78,12 @@ TEST(TerminalResizeTest, ANarrowerWindowMidRunLeavesOneLineOfProgress) {
   // while the window changes: sparse, so nothing is laid down to make it.
   const std::string big = "a-picture-with-a-name-long-enough-to-fill-most-of-a-wide-line-" +
                           std::string(14, 'x') + ".jpg";
-  TempPrefix::WriteFile(package + "/collectn.ini", "[General]\r\nBaseDir=Wide\r\n");
-  TempPrefix::WriteFile(package + "/small.jpg", "small");
-  TempPrefix::WriteFile(package + "/" + big, "");
+  Prefix::WriteFile(package + "/collectn.ini", "[General]\r\nBaseDir=Wide\r\n");
+  Prefix::WriteFile(package + "/small.jpg", "small");
+  Prefix::WriteFile(package + "/" + big, "");
   fs::resize_file(package + "/" + big, std::uintmax_t{1} << 29);
-  TempPrefix::WriteFile(package + "/pics.aur", "album");
-  TempPrefix::WriteFile(package + "/filelist.txt", "small.jpg\r\n" + big + "\r\npics.aur\r\n");
+  Prefix::WriteFile(package + "/pics.aur", "album");
+  Prefix::WriteFile(package + "/filelist.txt", "small.jpg\r\n" + big + "\r\npics.aur\r\n");
   const std::string done = prefix.root() + "/done";
   const std::string copying = viewer + "/Wide/" + big;
 
@@ -96,7 +96,7 @@ TEST(TerminalResizeTest, ANarrowerWindowMidRunLeavesOneLineOfProgress) {
       " && env -u DISPLAY -u WAYLAND_DISPLAY " + "WINEPREFIX=" + Quoted(prefix.prefix()) + " " +
       Quoted(GLIMMORA_SETUP_PATH) + "; echo $? > " + Quoted(done) + "; exec sleep 120";
   const std::string script = prefix.root() + "/run.sh";
-  TempPrefix::WriteFile(script, command + "\n");
+  Prefix::WriteFile(script, command + "\n");
   tmux.Run("new-session -d -s setup -x 100 -y 20 " + Quoted("sh " + Quoted(script)));
   ASSERT_TRUE(WaitFor(
       [&] {
@@ -123,7 +123,7 @@ TEST(TerminalResizeTest, ANarrowerWindowMidRunLeavesOneLineOfProgress) {
       << testing::PrintToString(progressRows());
   ASSERT_FALSE(fs::exists(done)) << "the copy ended before the window changed: make it larger";
   ASSERT_TRUE(WaitFor([&] { return fs::exists(done); }, std::chrono::seconds(120)));
-  EXPECT_EQ(TempPrefix::ReadFile(done), "0\n");
+  EXPECT_EQ(Prefix::ReadFile(done), "0\n");
 
   EXPECT_EQ(progressRows(), std::vector<std::string>{"[########] Launching Glimmora"});
 }

@@ -1,12 +1,10 @@
 // CFileSystem::CopyFile: what it refuses, how it reads, and how a file error leaves it.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,11 +19,15 @@
 
 #include "fs/file_system.h"
 #include "platform/files/file_error.h"
+#include "support/host_probes.h"
 #include "support/temp_prefix.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
+using testing_support::LeasesWork;
+using testing_support::OpenDescriptorCount;
+using testing_support::ScopedFileSizeLimit;
 using testing_support::TempPrefix;
 
 constexpr std::uint32_t kBuffer = 1024;
@@ -35,15 +37,6 @@ std::string Pattern(std::size_t size) {
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 1024) % 251);
   return bytes;
-}
-
-int OpenDescriptors() {
-  DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) return -1;
-  int count = 0;
-  while (readdir(dir) != nullptr) ++count;
-  closedir(dir);
-  return count;
 }
 
 // The process's count of read system calls, or -1 without I/O accounting.
@@ -139,23 +132,14 @@ TEST_F(CopyFileTest, MissingSourceCreatesNothing) {
 
 // A write lease, the layer's test for "not shared", is refused while another
 // descriptor is open on the file; where the host grants no leases there is nothing to see.
-bool HostGrantsLeases(const std::string& host_file) {
-  const int fd = open(host_file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool granted = fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
-  if (granted) fcntl(fd, F_SETLEASE, F_UNLCK);
-  close(fd);
-  return granted;
-}
-
 TEST_F(CopyFileTest, SourceHeldOpenElsewhereIsRefused) {
   const std::string src = Write("held.txt", "busy");
-  if (!HostGrantsLeases(src)) GTEST_SKIP() << "this file system grants no leases";
+  if (!LeasesWork(src)) GTEST_SKIP() << "this file system grants no leases";
   const int other = open(src.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(other, 0);
-  const int descriptors = OpenDescriptors();
+  const int descriptors = OpenDescriptorCount();
   EXPECT_EQ(fs_.CopyFile("held.txt", "out.txt", kBuffer), 0);
-  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
   EXPECT_FALSE(stdfs::exists(Host("out.txt")));
   close(other);
 
@@ -166,45 +150,20 @@ TEST_F(CopyFileTest, DestinationThatCannotBeCreatedClosesTheSource) {
   Write("src.txt", "abc");
   for (const std::string dst : {R"(C:\pkg\missing\out.txt)", R"(Q:\out.txt)", "out|.txt"}) {
     SCOPED_TRACE("dst: " + dst);
-    const int descriptors = OpenDescriptors();
+    const int descriptors = OpenDescriptorCount();
     EXPECT_EQ(fs_.CopyFile("src.txt", dst, kBuffer), 0);
-    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_EQ(OpenDescriptorCount(), descriptors);
   }
   EXPECT_FALSE(stdfs::exists(Host("missing")));
   EXPECT_EQ(std::distance(stdfs::directory_iterator(pkg_), stdfs::directory_iterator()), 1);
 }
 
-// Lowers the file-size limit, with SIGXFSZ ignored so a write past it fails with EFBIG;
-// both are restored afterwards.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  bool active() const { return active_; }
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = SIG_DFL;
-  bool active_ = false;
-};
-
 TEST_F(CopyFileTest, WriteErrorPassesOutAndLeavesThePartialDestination) {
   Write("src.bin", Pattern(16 * kBuffer));
-  const int descriptors = OpenDescriptors();
+  const int descriptors = OpenDescriptorCount();
   bool raised = false;
   {
-    FileSizeLimit limit(4 * kBuffer);
+    ScopedFileSizeLimit limit(4 * kBuffer);
     ASSERT_TRUE(limit.active());
     try {
       fs_.CopyFile("src.bin", R"(C:\pkg\dst.bin)", kBuffer);
@@ -214,7 +173,7 @@ TEST_F(CopyFileTest, WriteErrorPassesOutAndLeavesThePartialDestination) {
     }
   }
   EXPECT_TRUE(raised);
-  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
   EXPECT_EQ(Read("dst.bin"), Pattern(16 * kBuffer).substr(0, 4 * kBuffer));
   EXPECT_EQ(Read("src.bin"), Pattern(16 * kBuffer));
 }
@@ -228,7 +187,7 @@ TEST_F(CopyFileTest, SourceEndingEarlyIsAFileErrorNotASuccess) {
     GTEST_SKIP() << "no sysfs attribute to read";
   }
   prefix_.MapDrive('S', folder);
-  const int descriptors = OpenDescriptors();
+  const int descriptors = OpenDescriptorCount();
   bool raised = false;
   try {
     fs_.CopyFile(R"(S:\uevent_seqnum)", "seq.txt", kBuffer);
@@ -238,7 +197,7 @@ TEST_F(CopyFileTest, SourceEndingEarlyIsAFileErrorNotASuccess) {
     EXPECT_EQ(error.file_name(), R"(S:\uevent_seqnum)");
   }
   EXPECT_TRUE(raised);
-  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
   EXPECT_FALSE(Read("seq.txt").empty());  // what was read stays, as after any file error
 }
 
@@ -297,13 +256,13 @@ class AddressSpaceLimit {
 TEST_F(CopyFileTest, BufferThatCannotBeAllocatedOpensNothing) {
   if (kAddressSanitizer) GTEST_SKIP() << "the address space cannot be limited under ASan";
   Write("src.txt", "abc");
-  const int descriptors = OpenDescriptors();
+  const int descriptors = OpenDescriptorCount();
   {
     AddressSpaceLimit limit;
     ASSERT_TRUE(limit.active());
     EXPECT_THROW(fs_.CopyFile("src.txt", "dst.txt", 0xFFFFFFFFu), std::bad_alloc);
   }
-  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
   EXPECT_FALSE(stdfs::exists(Host("dst.txt")));
 }
 

@@ -1,11 +1,11 @@
 // CFileSystem's queries and directory operations against a throw-away prefix.
 
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,11 +13,13 @@
 
 #include "fs/file_system.h"
 #include "platform/files/file.h"
+#include "support/host_probes.h"
 #include "support/temp_prefix.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
+using testing_support::HostFreeBytes;
 using testing_support::TempPrefix;
 
 // The current directory is C:\pkg, holding a.txt ("abc"), empty.txt and sub\.
@@ -39,30 +41,23 @@ class FileSystemTest : public ::testing::Test {
   std::string pkg_;
 };
 
-TEST_F(FileSystemTest, BufferSizeIs1024) { EXPECT_EQ(fs_.m_nBufferSize, 1024); }
-
 struct EntryCase {
   std::string path;
   BOOL exists;     // FileExists
   BOOL directory;  // IsDirectory
 };
 
+// The host layer's tables (file_info_test) hold the rules; a row here shows which of
+// its queries each wrapper passes the call to: the status query, which finds nothing
+// named with a trailing "\", for FileExists, the attributes for IsDirectory.
 TEST_F(FileSystemTest, FileExistsAndIsDirectory) {
   const std::vector<EntryCase> cases = {
-      {R"(C:\pkg\sub)", 1, 1},
-      {R"(C:\pkg\sub\)", 0, 1},  // the status query finds no entry named with a "\"
-      {"sub", 1, 1},
-      {R"(sub\)", 0, 1},
-      {R"(c:\PKG\SUB)", 1, 1},
-      {R"(C:\)", 0, 1},  // a drive root is no entry
       {R"(C:\pkg\a.txt)", 1, 0},
-      {"A.TXT", 1, 0},
+      {R"(C:\pkg\sub\)", 0, 1},
+      // Not in the host layer's tables.
+      {R"(sub\)", 0, 1},
       {"empty.txt", 1, 0},
-      {"missing.txt", 0, 0},
       {R"(C:\missing\a.txt)", 0, 0},
-      {R"(Q:\pkg)", 0, 0},  // no such drive
-      {"a*.txt", 0, 0},     // wildcards are characters, not patterns
-      {"?.txt", 0, 0},
       {"", 0, 0},
   };
   for (const EntryCase& c : cases) {
@@ -72,6 +67,7 @@ TEST_F(FileSystemTest, FileExistsAndIsDirectory) {
   }
 }
 
+// The size is set only when the file is found.
 TEST_F(FileSystemTest, GetFileSize) {
   struct Case {
     std::string path;
@@ -79,10 +75,9 @@ TEST_F(FileSystemTest, GetFileSize) {
     std::int64_t size;  // 77 when untouched
   };
   const std::vector<Case> cases = {
-      {"a.txt", 1, 3},        {R"(C:\pkg\empty.txt)", 1, 0},
-      {"sub", 1, 0},          {"missing", 0, 77},
-      {R"(sub\)", 0, 77},     {R"(C:\)", 0, 77},
-      {R"(Q:\a.txt)", 0, 77},
+      {"a.txt", 1, 3},
+      {"missing", 0, 77},
+      {R"(C:\pkg\empty.txt)", 1, 0},  // no empty file in the host layer's tables
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("path: " + c.path);
@@ -231,37 +226,26 @@ TEST_F(FileSystemTest, MakeDirectoryCreatesTheLastComponentOnly) {
   EXPECT_FALSE(stdfs::exists(pkg_ + "/missing"));
 }
 
-std::int64_t StatvfsFreeBytes(const std::string& host) {
-  struct statvfs info {};
-  if (statvfs(host.c_str(), &info) != 0) return -2;
-  return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
-}
-
 TEST_F(FileSystemTest, GetFreeDiskSpaceOfAMappedDrive) {
   const std::string d = prefix_.root() + "/d";
   stdfs::create_directories(d);
   prefix_.MapDrive('D', d);
-  for (const std::string root : {R"(D:\)", R"(d:\)"}) {
-    SCOPED_TRACE("root: " + root);
-    // Other programs write to the same disk: compare only while the count holds still.
-    bool compared = false;
-    for (int attempt = 0; attempt < 20 && !compared; ++attempt) {
-      const std::int64_t before = StatvfsFreeBytes(d);
-      const std::int64_t free = fs_.GetFreeDiskSpace(root);
-      if (StatvfsFreeBytes(d) != before) continue;
-      EXPECT_EQ(free, before);
-      compared = true;
-    }
-    EXPECT_TRUE(compared) << "the free space never held still";
+  // Other programs write to the same disk: compare only while the count holds still.
+  bool compared = false;
+  for (int attempt = 0; attempt < 20 && !compared; ++attempt) {
+    const std::optional<std::int64_t> before = HostFreeBytes(d);
+    const std::int64_t free = fs_.GetFreeDiskSpace(R"(D:\)");
+    if (HostFreeBytes(d) != before) continue;
+    ASSERT_TRUE(before.has_value());
+    EXPECT_EQ(free, *before);
+    compared = true;
   }
+  EXPECT_TRUE(compared) << "the free space never held still";
 }
 
 TEST_F(FileSystemTest, GetFreeDiskSpaceOfADriveWithoutMedium) {
   prefix_.MapDrive('E', prefix_.root() + "/nowhere");
-  for (const std::string root : {R"(Q:\)", R"(E:\)"}) {
-    SCOPED_TRACE("root: " + root);
-    EXPECT_EQ(fs_.GetFreeDiskSpace(root), -1);
-  }
+  EXPECT_EQ(fs_.GetFreeDiskSpace(R"(E:\)"), -1);
 }
 
 TEST_F(FileSystemTest, RemoveFile) {

@@ -2,7 +2,6 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -22,12 +20,14 @@
 #include "install/profile_file.h"
 #include "install/string_table.h"
 #include "platform/files/file_error.h"
+#include "support/host_probes.h"
 #include "support/temp_prefix.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::FakeInstallerView;
+using testing_support::TakeSnapshot;
 using testing_support::TempPrefix;
 using Events = std::vector<std::string>;
 using Names = std::vector<std::string>;
@@ -36,19 +36,22 @@ const char kViewerIni[] = "[Paths]\r\nProgramPath=C:\\Viewer\\viewer.exe\r\n";
 
 std::string Box(const std::string& text) { return "box " + text; }
 
+// The boxes with a formatted text, by their string (whose texts string_table_test
+// spells out) and the arguments the procedure fills in.
 std::string NotInArchive(const std::string& entry) {
-  return Box("Setup has encountered a problem. [" + entry +
-             "] does not exist in the archive. Contact " + SupportEmailAddress() + ".\n");
+  return Box(FormatString(IDS_NOT_IN_ARCHIVE, {entry}));
 }
 
 std::string CannotCopy(const std::string& source, const std::string& destination) {
-  return Box("Unable to copy [" + source + "] to [" + destination + "]");
+  return Box(FormatString(IDS_CANNOT_COPY, {source, destination}));
 }
 
 std::string NoDiskSpace(std::int64_t kilobytes, const std::string& root) {
-  return Box(
-      "You do not have enough disk space to install this collection. Please free up at least " +
-      std::to_string(kilobytes) + "k on the " + root + " drive.");
+  return Box(FormatString(IDS_NO_DISK_SPACE, {kilobytes, root}));
+}
+
+std::string CannotCreate(const std::string& folder) {
+  return Box(FormatString(IDS_CANNOT_CREATE_DIR, {folder}));
 }
 
 Events Failure(const std::string& box) {
@@ -62,28 +65,6 @@ void ResetProgramObjects() {
   g_targetDir.clear();
   g_collectionProfile.SetFileName("");
   g_viewerProfile.SetFileName("");
-}
-
-// Every entry below `root` with its kind, mode and size, and the bytes of small files:
-// equal snapshots mean nothing on disk changed.
-std::map<std::string, std::string> SnapshotTree(const std::string& root) {
-  std::map<std::string, std::string> tree;
-  for (const auto& item : fs::recursive_directory_iterator(root)) {
-    struct stat st {};
-    if (lstat(item.path().c_str(), &st) != 0) {
-      tree[item.path().string()] = "unreadable";
-      continue;
-    }
-    std::string description = std::to_string(st.st_mode);
-    if (S_ISREG(st.st_mode)) {
-      description += " " + std::to_string(st.st_size);
-      if (st.st_size < (1 << 20)) description += " " + TempPrefix::ReadFile(item.path());
-    } else if (S_ISLNK(st.st_mode)) {
-      description += " -> " + fs::read_symlink(item.path()).string();
-    }
-    tree[fs::relative(item.path(), root).string()] = description;
-  }
-  return tree;
 }
 
 // Host names of everything below a folder, relative to it, in byte order.
@@ -167,11 +148,11 @@ class InstallFailureTest : public InstallTest, public ::testing::WithParamInterf
 
 TEST_P(InstallFailureTest, ReportsOnceCancelsAndChangesNothing) {
   GetParam().arrange(*this);
-  const auto before = SnapshotTree(prefix_.root());
+  const auto before = TakeSnapshot(prefix_.root());
   InstallCollection(view_);
   EXPECT_EQ(view_.events, Failure(GetParam().box));
   EXPECT_EQ(g_fileList, GetParam().fileList);
-  EXPECT_EQ(SnapshotTree(prefix_.root()), before);
+  EXPECT_EQ(TakeSnapshot(prefix_.root()), before);
 }
 
 void NoBaseDir(InstallTest& t) { t.Put("collectn.ini", "[General]\r\n"); }
@@ -302,8 +283,7 @@ const FailureCase kFailureCases[] = {
     // Only the last level of the target is created.
     {"TargetParentMissing",
      [](InstallTest& t) { t.Put("collectn.ini", "[General]\r\nBaseDir=Albums\\Sunsets\r\n"); },
-     Box("Unable to create directory [C:\\Viewer\\Albums\\Sunsets\\]. Check your disk space and "
-         "write permissions.\n"),
+     CannotCreate("C:\\Viewer\\Albums\\Sunsets\\"),
      {"a.jpg", "b.jpg"}},
 };
 
@@ -523,9 +503,7 @@ TEST_F(InstallTest, FileErrorInTheListPassesThrough) {
 // ---- Free space ----
 
 std::int64_t FreeBytesOf(const std::string& host_folder) {
-  struct statvfs st {};
-  if (statvfs(host_folder.c_str(), &st) != 0) return -1;
-  return static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize);
+  return testing_support::HostFreeBytes(host_folder).value_or(-1);
 }
 
 // A sparse file makes the total exceed the free space of drive C: without using it.
@@ -540,11 +518,11 @@ TEST_F(InstallTest, TotalAboveFreeSpaceIsRefusedInKilobytesRoundedUp) {
   Put("filelist.txt", "a.jpg\r\nhuge.bin\r\n");
   const std::int64_t total = 4 + hugeSize;
   ASSERT_NE(total % 1024, 0);
-  const auto before = SnapshotTree(prefix_.root());
+  const auto before = TakeSnapshot(prefix_.root());
   InstallCollection(view_);
   EXPECT_EQ(g_totalBytes, total);
   EXPECT_EQ(view_.events, Failure(NoDiskSpace(total / 1024 + 1, "C:\\")));
-  EXPECT_EQ(SnapshotTree(prefix_.root()), before);
+  EXPECT_EQ(TakeSnapshot(prefix_.root()), before);
 }
 
 class TmpfsMount {
@@ -583,8 +561,7 @@ TEST_F(InstallTest, FreeSpaceEqualToTotalPassesOneByteLessFails) {
 
   ASSERT_EQ(truncate((package_ + "/big.bin").c_str(), freeBytes), 0);
   InstallCollection(view_);
-  EXPECT_EQ(view_.events, Failure(Box("Unable to create directory [D:\\Viewer\\Albums\\Sunsets\\]. "
-                                      "Check your disk space and write permissions.\n")));
+  EXPECT_EQ(view_.events, Failure(CannotCreate("D:\\Viewer\\Albums\\Sunsets\\")));
 
   ResetProgramObjects();
   view_.events.clear();

@@ -58,22 +58,22 @@ class PaintCounter : public QObject {
 class ScreenRecorder : public QObject {
  public:
   explicit ScreenRecorder(CInstallerDlg& dlg)
-      : m_dlg(dlg), status(dlg.m_status->text()), progress(dlg.m_progress->pos()) {
+      : dlg_(dlg), status(dlg.m_status->text()), progress(dlg.m_progress->pos()) {
     dlg.m_status->installEventFilter(this);
     dlg.m_progress->installEventFilter(this);
   }
   ~ScreenRecorder() override {
-    m_dlg.m_status->removeEventFilter(this);
-    m_dlg.m_progress->removeEventFilter(this);
+    dlg_.m_status->removeEventFilter(this);
+    dlg_.m_progress->removeEventFilter(this);
   }
 
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() != QEvent::Paint) return false;
-    if (object == m_dlg.m_status) {
-      status = m_dlg.m_status->text();
+    if (object == dlg_.m_status) {
+      status = dlg_.m_status->text();
       ++statusPaints;
-    } else if (object == m_dlg.m_progress) {
-      progress = m_dlg.m_progress->pos();
+    } else if (object == dlg_.m_progress) {
+      progress = dlg_.m_progress->pos();
       ++progressPaints;
     }
     return false;
@@ -81,11 +81,11 @@ class ScreenRecorder : public QObject {
 
   /// True when the screen shows the controls' current values.
   bool ShowsLatest() const {
-    return status == m_dlg.m_status->text() && progress == m_dlg.m_progress->pos();
+    return status == dlg_.m_status->text() && progress == dlg_.m_progress->pos();
   }
 
  private:
-  CInstallerDlg& m_dlg;
+  CInstallerDlg& dlg_;
 
  public:
   QString status;

@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include "support/host_probes.h"
 
 namespace {
 
@@ -23,26 +26,25 @@ class DesktopOpenerTest : public testing::Test {
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "help-opener-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
-    fs::create_directory(m_dir / "bin");
-    if (const char* path = std::getenv("PATH")) m_savedPath = path;
-    setenv("PATH", (m_dir / "bin").c_str(), 1);
+    dir_ = pattern;
+    fs::create_directory(dir_ / "bin");
+    path_.emplace("PATH", (dir_ / "bin").string());
   }
   void TearDown() override {
-    setenv("PATH", m_savedPath.c_str(), 1);
+    path_.reset();
     std::error_code ignored;
-    fs::remove_all(m_dir, ignored);
+    fs::remove_all(dir_, ignored);
   }
 
   void PutXdgOpen(mode_t mode) {
-    const fs::path script = m_dir / "bin" / "xdg-open";
+    const fs::path script = dir_ / "bin" / "xdg-open";
     std::ofstream(script) << "#!/bin/sh\nPATH=/usr/bin:/bin\n"
                           << "printf '%s\\n' \"$#\" \"$@\" > '" << Record().string() << ".part'\n"
                           << "mv '" << Record().string() << ".part' '" << Record().string()
                           << "'\n";
     chmod(script.c_str(), mode);
   }
-  fs::path Record() const { return m_dir / "arguments"; }
+  fs::path Record() const { return dir_ / "arguments"; }
 
   /// What the stand-in wrote, once it has run; "" when it never did.
   std::string WaitForRecord() const {
@@ -55,8 +57,8 @@ class DesktopOpenerTest : public testing::Test {
     return text.str();
   }
 
-  fs::path m_dir;
-  std::string m_savedPath;
+  fs::path dir_;
+  std::optional<testing_support::ScopedEnvironmentVariable> path_;
 };
 
 struct OpenCase {

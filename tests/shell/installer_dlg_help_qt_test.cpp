@@ -77,16 +77,16 @@ class HelpCommandTest : public testing::Test {
  protected:
   void SetUp() override {
     theApp.SetNamesFromProgramFile("/opt/glimmora/Setup.v2.exe");
-    m_dlg.SetHelpOpener([this](const std::string& helpFile) {
-      m_opened.push_back(helpFile);
-      return m_bOpenerStarts;
+    dlg_.SetHelpOpener([this](const std::string& helpFile) {
+      opened_.push_back(helpFile);
+      return opener_starts_;
     });
   }
   void TearDown() override { theApp.SetNamesFromProgramFile(platform::ProgramFilePath()); }
 
-  RecordingDlg m_dlg{nullptr, [](InstallerView&) {}};
-  std::vector<std::string> m_opened;
-  bool m_bOpenerStarts = true;
+  RecordingDlg dlg_{nullptr, [](InstallerView&) {}};
+  std::vector<std::string> opened_;
+  bool opener_starts_ = true;
 };
 
 struct HelpKey {
@@ -100,14 +100,14 @@ void PrintTo(const HelpKey& key, std::ostream* out) { *out << key.name; }
 class HelpKeyTest : public HelpCommandTest, public testing::WithParamInterface<HelpKey> {};
 
 TEST_P(HelpKeyTest, OnlyPlainF1OpensTheHelpFileNamedAfterTheProgram) {
-  SendKey(m_dlg, Qt::Key_F1, GetParam().modifiers);
+  SendKey(dlg_, Qt::Key_F1, GetParam().modifiers);
   if (GetParam().opens) {
-    EXPECT_EQ(m_opened, std::vector<std::string>{"/opt/glimmora/Setup.v2.HLP"});
+    EXPECT_EQ(opened_, std::vector<std::string>{"/opt/glimmora/Setup.v2.HLP"});
   } else {
-    EXPECT_TRUE(m_opened.empty());
+    EXPECT_TRUE(opened_.empty());
   }
-  EXPECT_TRUE(m_dlg.boxes.empty());
-  EXPECT_EQ(m_dlg.GetState(), CInstallerDlg::State::kWaiting);
+  EXPECT_TRUE(dlg_.boxes.empty());
+  EXPECT_EQ(dlg_.GetState(), CInstallerDlg::State::kWaiting);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,17 +122,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<HelpKey>& param) { return param.param.name; });
 
 TEST_F(HelpCommandTest, AnOpenerThatCannotStartIsReportedInTheFrameworksBox) {
-  m_bOpenerStarts = false;
-  SendKey(m_dlg, Qt::Key_F1, Qt::NoModifier);
-  EXPECT_EQ(m_opened.size(), 1u);
-  ASSERT_EQ(m_dlg.boxes.size(), 1u);
-  const RecordedBox& box = m_dlg.boxes[0];
+  opener_starts_ = false;
+  SendKey(dlg_, Qt::Key_F1, Qt::NoModifier);
+  EXPECT_EQ(opened_.size(), 1u);
+  ASSERT_EQ(dlg_.boxes.size(), 1u);
+  const RecordedBox& box = dlg_.boxes[0];
   EXPECT_EQ(box.text, QStringLiteral("Failed to launch help."));
   EXPECT_EQ(box.title, QStringLiteral("Setup.v2"));
   EXPECT_EQ(box.icon, QMessageBox::Warning);  // the exclamation mark
   EXPECT_EQ(box.buttons, QMessageBox::Ok);
-  EXPECT_EQ(box.parent, &m_dlg);
-  EXPECT_EQ(m_dlg.GetState(), CInstallerDlg::State::kWaiting);
+  EXPECT_EQ(box.parent, &dlg_);
+  EXPECT_EQ(dlg_.GetState(), CInstallerDlg::State::kWaiting);
 }
 
 // The real box, shown and closed with its OK button as a user would.

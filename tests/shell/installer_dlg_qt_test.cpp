@@ -20,7 +20,6 @@
 #include "install/string_table.h"
 #include "platform/files/file_error.h"
 #include "shell/dialog_test_support.h"
-#include "shell/framework_text.h"
 #include "shell/installer_app.h"
 #include "shell/progress_bar.h"
 
@@ -196,9 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, FrameworkErrorTest,
     testing::Values(
         FrameworkError{"FileErrorThenEnter", [] { throw kListError; }, QMessageBox::Critical,
-                       FileErrorText(kListError), Qt::Key_Return, QDialog::Accepted},
+                       "C:\\pkg\\filelist.txt: access denied.", Qt::Key_Return, QDialog::Accepted},
         FrameworkError{"FileErrorThenEscape", [] { throw kListError; }, QMessageBox::Critical,
-                       FileErrorText(kListError), Qt::Key_Escape, QDialog::Rejected},
+                       "C:\\pkg\\filelist.txt: access denied.", Qt::Key_Escape, QDialog::Rejected},
         FrameworkError{"NoMemoryThenEscape", [] { throw std::bad_alloc(); }, QMessageBox::Warning,
                        "Out of memory.", Qt::Key_Escape, QDialog::Rejected}),
     [](const testing::TestParamInfo<FrameworkError>& param) { return param.param.name; });

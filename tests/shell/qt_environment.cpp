@@ -15,18 +15,18 @@ class QtEnvironment : public testing::Environment {
   void SetUp() override {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     theApp.SetNamesFromProgramFile(platform::ProgramFilePath());
-    m_application = new QApplication(m_argc, m_argv);
+    application_ = new QApplication(argc_, argv_);
   }
   void TearDown() override {
-    delete m_application;
-    m_application = nullptr;
+    delete application_;
+    application_ = nullptr;
   }
 
  private:
-  char m_name[12] = "shell_tests";
-  char* m_argv[2] = {m_name, nullptr};
-  int m_argc = 1;
-  QApplication* m_application = nullptr;
+  char name_[12] = "shell_tests";
+  char* argv_[2] = {name_, nullptr};
+  int argc_ = 1;
+  QApplication* application_ = nullptr;
 };
 
 [[maybe_unused]] testing::Environment* const kQtEnvironment =

@@ -21,23 +21,23 @@ namespace {
 /// A scratch file that stands in for standard output or standard error.
 class Capture {
  public:
-  Capture() : m_file(std::tmpfile()) {}
-  ~Capture() { std::fclose(m_file); }
+  Capture() : file_(std::tmpfile()) {}
+  ~Capture() { std::fclose(file_); }
   Capture(const Capture&) = delete;
   Capture& operator=(const Capture&) = delete;
 
-  std::FILE* file() const { return m_file; }
+  std::FILE* file() const { return file_; }
   std::string Text() const {
-    std::fflush(m_file);
-    std::rewind(m_file);
+    std::fflush(file_);
+    std::rewind(file_);
     std::string text;
     char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, m_file)) text.append(buffer, n);
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file_)) text.append(buffer, n);
     return text;
   }
 
  private:
-  std::FILE* m_file;
+  std::FILE* file_;
 };
 
 class TerminalViewTest : public testing::Test {
@@ -140,7 +140,7 @@ TEST_F(TerminalViewTest, ABoxByIdShowsTheStringTableText) {
                   view.OnCancel();
                 }),
             1);
-  EXPECT_EQ(err.Text(), "glimmora-setup: Cannot find [collection.ini] file.\n");
+  EXPECT_EQ(err.Text(), "glimmora-setup: " + LoadString(IDS_NO_COLLECTION_INI) + "\n");
 }
 
 TEST_F(TerminalViewTest, OnATerminalABoxStartsOnALineOfItsOwn) {
@@ -164,8 +164,7 @@ TEST_F(TerminalViewTest, AFileErrorEndsTheRunWithStatusTwo) {
                 }),
             2);
   EXPECT_EQ(out.Text(), "Initializing\n");
-  EXPECT_EQ(err.Text(), "glimmora-setup: " + FileErrorText(error) + "\n");
-  EXPECT_NE(err.Text().find("C:\\pkg\\filelist.txt"), std::string::npos);
+  EXPECT_EQ(err.Text(), "glimmora-setup: C:\\pkg\\filelist.txt: access denied.\n");
 }
 
 TEST_F(TerminalViewTest, LackOfMemoryEndsTheRunWithStatusTwo) {
