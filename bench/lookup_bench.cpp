@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/names/win_path.h"
+#include "support/temp_prefix.h"
 
 namespace {
 
@@ -26,27 +27,11 @@ namespace fs = std::filesystem;
 // Picture<n>.JPG for n below count.
 class Tree {
  public:
-  Tree() {
-    std::string pattern = (fs::temp_directory_path() / "glimmora-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    root_ = pattern;
-    fs::create_directories(root_ + "/prefix/dosdevices");
-    fs::create_directories(root_ + "/prefix/drive_c");
-    fs::create_directory_symlink("../drive_c", root_ + "/prefix/dosdevices/c:");
-    setenv("WINEPREFIX", (root_ + "/prefix").c_str(), 1);
-  }
-  ~Tree() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  Tree(const Tree&) = delete;
-  Tree& operator=(const Tree&) = delete;
-
   /// The Windows name of the folder of `count` entries, made on first use.
   std::string Folder(int count) {
     const std::string name = "f" + std::to_string(count);
     if (made_.emplace(count, true).second) {
-      const std::string host = root_ + "/prefix/drive_c/" + name;
+      const std::string host = prefix_.drive_c() + "/" + name;
       fs::create_directories(host);
       for (int i = 0; i < count; ++i) {
         const std::string file = host + "/" + EntryName(i);
@@ -61,7 +46,7 @@ class Tree {
   static std::string EntryName(int i) { return "Picture" + std::to_string(i) + ".JPG"; }
 
  private:
-  std::string root_;
+  testing_support::TempPrefix prefix_;
   std::map<int, bool> made_;
 };
 

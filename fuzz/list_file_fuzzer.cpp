@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_prefix.h"
 #include "platform/files/file_error.h"
 #include "platform/files/list_file_reader.h"
+#include "support/temp_prefix.h"
 
 namespace {
 
@@ -31,7 +31,6 @@ constexpr std::size_t kBlock = 64 * 1024;
   std::abort();
 }
 
-fuzz_support::FuzzPrefix* g_prefix = nullptr;
 std::string g_list_path;
 
 void WriteList(std::string_view bytes) {
@@ -49,10 +48,8 @@ void WriteList(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::setlocale(LC_ALL, "");
-  static fuzz_support::FuzzPrefix prefix;
-  g_prefix = &prefix;
-  const std::string drive_c = prefix.AddDrive('c');
-  g_list_path = drive_c + "/filelist.txt";
+  static testing_support::TempPrefix prefix;
+  g_list_path = prefix.drive_c() + "/filelist.txt";
   return 0;
 }
 

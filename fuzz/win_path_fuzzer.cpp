@@ -20,11 +20,11 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_prefix.h"
 #include "platform/names/current_directory.h"
 #include "platform/names/drives.h"
 #include "platform/names/path_names.h"
 #include "platform/names/win_path.h"
+#include "support/temp_prefix.h"
 
 namespace fs = std::filesystem;
 
@@ -74,9 +74,11 @@ std::optional<std::string> RealPlace(const std::string& path) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::setlocale(LC_ALL, "");
-  static fuzz_support::FuzzPrefix prefix;
+  static testing_support::TempPrefix prefix;
   for (const char letter : {'c', 'd', 'z'}) {
-    const std::string folder = prefix.AddDrive(letter);
+    const std::string folder = prefix.prefix() + "/drive_" + letter;
+    fs::create_directories(folder);
+    if (letter != 'c') prefix.MapDrive(letter, "../drive_" + std::string(1, letter));
     g_drive_root[letter - 'a'] = fs::canonical(folder).string();
   }
   const std::string c = prefix.prefix() + "/drive_c";

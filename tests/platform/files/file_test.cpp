@@ -15,6 +15,7 @@
 
 #include "platform/files/file_error.h"
 #include "platform/files/file_io.h"
+#include "support/host_probes.h"
 #include "support/temp_prefix.h"
 
 namespace {
@@ -23,13 +24,10 @@ namespace fs = std::filesystem;
 using platform::File;
 using platform::FileError;
 using platform::FileErrorKind;
+using testing_support::LeasesWork;
+using testing_support::OpenDescriptorCount;
+using testing_support::ScopedFileSizeLimit;
 using testing_support::TempPrefix;
-
-int OpenDescriptorCount() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
-  return count;
-}
 
 // C:\pkg holds Source.bin ("hello world") and ro.txt (no write bit); the current
 // directory is C:\pkg.
@@ -130,15 +128,6 @@ TEST_F(FileTest, ReadOnlyFileOpensForReading) {
   EXPECT_EQ(file.Read(buffer, 4), 4u);
 }
 
-// Whether this file system grants write leases; where it does not, "not shared" cannot
-// be told and the open goes ahead.
-bool LeasesWork(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY);
-  const bool works = fd >= 0 && platform::CheckSharing(fd) == platform::Sharing::kAlone;
-  if (fd >= 0) close(fd);
-  return works;
-}
-
 TEST_F(FileTest, OpenFailsWhileAnotherDescriptorHoldsTheFile) {
   if (!LeasesWork(pkg_ + "/Source.bin")) GTEST_SKIP() << "no write leases on this file system";
   for (int flags : {O_RDONLY, O_WRONLY}) {
@@ -199,29 +188,6 @@ TEST(WriteAllTest, FullDeviceIsADiskFull) {
   }
   close(fd);
 }
-
-// Lowers the file-size limit for a scope, with SIGXFSZ ignored so that a write past it
-// is cut short and the next fails with EFBIG instead of killing the process.
-class ScopedFileSizeLimit {
- public:
-  explicit ScopedFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~ScopedFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = SIG_DFL;
-};
 
 // The kernel stores what fits and returns a short count; Write goes on, and the write
 // that stores nothing is reported as a full disk, after every byte that fitted.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/file_error.h"
+#include "support/host_probes.h"
 #include "support/temp_prefix.h"
 
 namespace platform {
@@ -103,21 +104,10 @@ TEST(ListFileReaderErrorTest, MissingFileRaisesFileErrorNamingIt) {
   }
 }
 
-// Holding a write lease is the host's test for "nobody else has it open"; where the
-// file system grants none, sharing cannot be told and the open goes ahead.
-bool LeasesWork(const std::string& host_path) {
-  const int fd = open(host_path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  const bool granted = fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
-  if (granted) fcntl(fd, F_SETLEASE, F_UNLCK);
-  close(fd);
-  return granted;
-}
-
 TEST(ListFileReaderErrorTest, OpensWithoutSharing) {
   TempPrefix prefix;
   const std::string host = TempPrefix::WriteFile(prefix.drive_c() + "/filelist.txt", "a\n");
-  if (!LeasesWork(host)) GTEST_SKIP() << "this file system grants no leases";
+  if (!testing_support::LeasesWork(host)) GTEST_SKIP() << "this file system grants no leases";
   const int other = open(host.c_str(), O_RDONLY);
   ASSERT_GE(other, 0);
   EXPECT_THROW(ListFileReader("C:\\filelist.txt"), FileError);

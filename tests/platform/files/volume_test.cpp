@@ -1,25 +1,18 @@
 #include "platform/files/volume.h"
 
-#include <sys/statvfs.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/host_probes.h"
 #include "support/temp_prefix.h"
 
 namespace platform {
 namespace {
 
 using testing_support::TempPrefix;
-
-std::int64_t HostFreeBytes(const std::string& folder) {
-  struct statvfs info {};
-  if (statvfs(folder.c_str(), &info) != 0) return -2;
-  return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
-}
 
 class VolumeTest : public testing::TestWithParam<const char*> {
  protected:
@@ -30,9 +23,9 @@ TEST_P(VolumeTest, MappedDriveGivesTheHostFigure) {
   const char* root = GetParam();
   // Other programs write to the same disk, so the figure is compared with the host's
   // taken just before and just after, with a little room.
-  const std::int64_t before = HostFreeBytes(prefix_.drive_c());
+  const std::int64_t before = testing_support::HostFreeBytes(prefix_.drive_c()).value_or(-2);
   const std::int64_t ours = FreeBytes(root);
-  const std::int64_t after = HostFreeBytes(prefix_.drive_c());
+  const std::int64_t after = testing_support::HostFreeBytes(prefix_.drive_c()).value_or(-2);
   constexpr std::int64_t kSlack = 1 << 20;
   EXPECT_GE(ours, std::min(before, after) - kSlack);
   EXPECT_LE(ours, std::max(before, after) + kSlack);

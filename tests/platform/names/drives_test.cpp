@@ -12,51 +12,29 @@
 #include <gtest/gtest.h>
 
 #include "platform/names/current_directory.h"
+#include "support/host_probes.h"
 #include "support/temp_prefix.h"
 
 namespace {
+
+using testing_support::ScopedEnvironmentVariable;
 
 namespace fs = std::filesystem;
 using testing_support::TempPrefix;
 
 // Sets or clears an environment variable for a scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (saved_) {
-      setenv(name_, saved_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
-
 TEST(PrefixFolderTest, WinePrefixWinsOverHome) {
-  ScopedEnv home("HOME", "/home/someone");
+  ScopedEnvironmentVariable home("HOME", "/home/someone");
   {
-    ScopedEnv prefix("WINEPREFIX", "/opt/prefix");
+    ScopedEnvironmentVariable prefix("WINEPREFIX", "/opt/prefix");
     EXPECT_EQ(platform::PrefixFolder(), "/opt/prefix");
   }
   {
-    ScopedEnv prefix("WINEPREFIX", "");
+    ScopedEnvironmentVariable prefix("WINEPREFIX", "");
     EXPECT_EQ(platform::PrefixFolder(), "/home/someone/.wine");
   }
   {
-    ScopedEnv prefix("WINEPREFIX", nullptr);
+    ScopedEnvironmentVariable prefix("WINEPREFIX", std::nullopt);
     EXPECT_EQ(platform::PrefixFolder(), "/home/someone/.wine");
   }
 }
@@ -101,8 +79,8 @@ TEST_F(DrivesTest, PrefixFromHomeWhenWinePrefixUnset) {
   fs::create_directories(home + "/.wine/dosdevices");
   fs::create_directories(home + "/.wine/drive_c");
   fs::create_directory_symlink("../drive_c", home + "/.wine/dosdevices/c:");
-  ScopedEnv home_env("HOME", home.c_str());
-  ScopedEnv prefix_env("WINEPREFIX", nullptr);
+  ScopedEnvironmentVariable home_env("HOME", home);
+  ScopedEnvironmentVariable prefix_env("WINEPREFIX", std::nullopt);
   EXPECT_EQ(platform::DriveHostFolder('c'), home + "/.wine/dosdevices/c:");
   EXPECT_EQ(platform::WindowsNameOfHostFolder(home + "/.wine/drive_c"), "C:\\");
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/host_probes.h"
 #include "support/temp_prefix.h"
 
 namespace platform {
@@ -24,16 +25,7 @@ using testing_support::TempPrefix;
 
 class LauncherTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const char* path = std::getenv("PATH");
-    saved_path_ = path != nullptr ? path : "";
-    setenv("GLIMMORA_LAUNCH_TEST", "inherited", 1);
-    marker_ = prefix_.root() + "/marker";
-  }
-  void TearDown() override {
-    setenv("PATH", saved_path_.c_str(), 1);
-    unsetenv("GLIMMORA_LAUNCH_TEST");
-  }
+  void SetUp() override { marker_ = prefix_.root() + "/marker"; }
 
   // Writes an executable file below drive C: (a relative host path) and returns its
   // host path.
@@ -65,9 +57,12 @@ class LauncherTest : public testing::Test {
     return lines;
   }
 
+  const std::string saved_path_ = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  // PATH is put back after each test; the launcher's environment holds one more.
+  const testing_support::ScopedEnvironmentVariable path_{"PATH", saved_path_};
+  const testing_support::ScopedEnvironmentVariable inherited_{"GLIMMORA_LAUNCH_TEST", "inherited"};
   TempPrefix prefix_;
   std::string marker_;
-  std::string saved_path_;
 };
 
 // Field `index` (1-based, as proc(5) counts) of a /proc/<pid>/stat line whose

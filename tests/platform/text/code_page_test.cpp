@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/host_probes.h"
 #include "support/test_locales.h"
 
 namespace platform {
@@ -233,39 +234,15 @@ TEST(CodePageTest, NoticesALaterSwitchOfLocale) {
   EXPECT_EQ(FindLastChar(path, '\\'), 4);
 }
 
-class EnvironmentLocaleTest : public testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"}) {
-      const char* value = std::getenv(name);
-      saved_.push_back({name, value != nullptr, value != nullptr ? value : ""});
-    }
-  }
-  void TearDown() override {
-    for (const auto& [name, had, value] : saved_) {
-      if (had) {
-        setenv(name.c_str(), value.c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-  }
-
- private:
-  struct Saved {
-    std::string name;
-    bool had;
-    std::string value;
-  };
-  std::vector<Saved> saved_;
-};
-
-TEST_F(EnvironmentLocaleTest, AdoptsTheEnvironmentButKeepsNumbersPlain) {
+TEST(EnvironmentLocaleTest, AdoptsTheEnvironmentButKeepsNumbersPlain) {
   // Holds the previous locale and builds the test locale.
   GLIMMORA_USE_LOCALE(locale, TestLocale::kLatin1);
   std::setlocale(LC_ALL, "C");
-  setenv("LOCPATH", testing_support::LocaleSearchPath().c_str(), 1);
-  setenv("LC_ALL", "fr_FR.ISO-8859-1", 1);
+  const testing_support::ScopedEnvironmentVariable locpath("LOCPATH",
+                                                           testing_support::LocaleSearchPath());
+  const testing_support::ScopedEnvironmentVariable lc_all("LC_ALL", "fr_FR.ISO-8859-1");
+  const testing_support::ScopedEnvironmentVariable lc_ctype("LC_CTYPE", std::nullopt);
+  const testing_support::ScopedEnvironmentVariable lang("LANG", std::nullopt);
   UseEnvironmentLocale();
   EXPECT_EQ(CodePageName(), "ISO-8859-1");
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
