@@ -105,18 +105,68 @@ const ParsedFolder& ParseFolderPart(std::string_view text) {
 //   C:\Viewer\a.jpg   => C: [Viewer] a.jpg
 //   C:\a\..\b\x.jpg => C: [b] x.jpg
 //   C:\a\b.         => (none: MakeFullPath drops the dot)
-std::optional<SplitName> SplitDriveAbsolute(std::string_view path) {
-  if (ClassifyPath(path) != PathKind::kDriveAbsolute) return std::nullopt;
+// Where the last component of `path` starts: after its last separator.
+std::size_t LastNameStart(std::string_view path) {
   std::size_t name_start = 0;
   for (std::size_t pos = 0; pos < path.size();) {
     const std::size_t length = CharLengthAt(path, pos);
     if (length == 1 && IsPathSeparator(path[pos])) name_start = pos + 1;
     pos += length;
   }
-  const std::string_view name = path.substr(name_start);
-  if (name.empty() || name == "." || name == ".." || name.back() == '.' || name.back() == ' ') {
+  return name_start;
+}
+
+// A name that MakeFullPath takes as it is when it comes last: not "." or "..", and no
+// trailing dot or space to drop.
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name.back() != '.' && name.back() != ' ';
+}
+
+// The current directory's full name and whether one of its components holds a forbidden
+// character, worked out once for each current directory remembered.
+struct ParsedCurrent {
+  std::shared_ptr<const WorkingFolder> folder;
+  std::string full_name;
+  bool forbidden = false;
+};
+thread_local ParsedCurrent t_parsed_current;
+
+// A relative name of one plain component ("a.jpg"), taken apart against the current
+// directory `current`: the same result as MakeFullPath gives. Empty optional for any
+// other name, or when no drive holds the current directory.
+//
+//   a.jpg  => <current directory> a.jpg
+//   a\b.jpg, a.jpg., .. => (none)
+std::optional<SplitName> SplitNameInCurrentDirectory(
+    std::string_view path, const std::shared_ptr<const WorkingFolder>& current) {
+  if (ClassifyPath(path) != PathKind::kRelative || LastNameStart(path) != 0 || !IsPlainName(path) ||
+      !current->parsed) {
     return std::nullopt;
   }
+  ParsedCurrent& parsed = t_parsed_current;
+  if (parsed.folder != current) {
+    parsed.folder = current;
+    parsed.full_name = FormatFullPath(*current->parsed);
+    parsed.forbidden =
+        std::any_of(current->parsed->components.begin(), current->parsed->components.end(),
+                    [](const std::string& c) { return HasForbiddenCharacter(c); });
+  }
+  SplitName split;
+  split.drive = current->parsed->drive;
+  split.name = path;
+  split.full_name.reserve(parsed.full_name.size() + 1 + path.size());
+  split.full_name = parsed.full_name;
+  if (!current->parsed->components.empty()) split.full_name.push_back('\\');
+  split.full_name += path;
+  split.forbidden = parsed.forbidden || HasForbiddenCharacter(path);
+  return split;
+}
+
+std::optional<SplitName> SplitDriveAbsolute(std::string_view path) {
+  if (ClassifyPath(path) != PathKind::kDriveAbsolute) return std::nullopt;
+  const std::size_t name_start = LastNameStart(path);
+  const std::string_view name = path.substr(name_start);
+  if (!IsPlainName(name)) return std::nullopt;
   const ParsedFolder& folder = ParseFolderPart(path.substr(0, name_start));
   SplitName split;
   split.drive = folder.full.drive;
@@ -145,6 +195,12 @@ std::optional<ResolvedPath> ResolvePath(std::string_view windows_path, bool want
   std::shared_ptr<const WorkingFolder> current;
   std::optional<FullPath> full;
   std::optional<SplitName> split = SplitDriveAbsolute(windows_path);
+  bool in_current_directory = false;
+  if (!split && ClassifyPath(windows_path) == PathKind::kRelative) {
+    current = CurrentWorkingFolder();
+    split = SplitNameInCurrentDirectory(windows_path, current);
+    in_current_directory = split.has_value();
+  }
   if (split) {
     if (split->forbidden) return std::nullopt;
     resolved.full_name = std::move(split->full_name);
@@ -169,9 +225,10 @@ std::optional<ResolvedPath> ResolvePath(std::string_view windows_path, bool want
   // installation resolves the same two folders for every file it copies.
   // A plain name is looked up in the current directory's own folder: one stat of it.
   struct stat folder_status {};
-  resolved.in_current_directory = !split && IsNameInCurrentDirectory(windows_path);
+  resolved.in_current_directory =
+      in_current_directory || (!split && IsNameInCurrentDirectory(windows_path));
   std::optional<std::string> folder;
-  if (split) {
+  if (split && !in_current_directory) {
     folder =
         LookUpFolder(split->drive, split->folders->data(), split->folders->size(), folder_status);
   } else if (resolved.in_current_directory) {

@@ -86,9 +86,10 @@ TEST_F(ResolveTest, ExistingMissingAndOtherCase) {
   }
 }
 
-// Drive-absolute names are taken apart with the folder part parsed once and reused: the
-// second round answers from that, and must answer as the first did and as the full name
-// made from the whole name says.
+// Drive-absolute names are taken apart with the folder part parsed once and reused, and
+// a plain name with the current directory's name worked out once: the second round
+// answers from that, and must answer as the first did and as the full name made from the
+// whole name says.
 TEST_F(ResolveTest, FolderPartParsedOnceAnswersAsTheWholeName) {
   struct Row {
     const char* windows_path;
@@ -106,6 +107,11 @@ TEST_F(ResolveTest, FolderPartParsedOnceAnswersAsTheWholeName) {
       {"C:\\pkg\\Album\\..", "C:\\pkg", "pkg", true},
       {"C:\\pkg\\ALBUM\\New.jpg", "C:\\pkg\\ALBUM\\New.jpg", "New.jpg", false},
       {"C:\\New.jpg", "C:\\New.jpg", "New.jpg", false},
+      {"photo.jpg", "C:\\pkg\\photo.jpg", "Photo.JPG", true},
+      {"photo.jpg .", "C:\\pkg\\photo.jpg", "Photo.JPG", true},
+      {"Album", "C:\\pkg\\Album", "Album", true},
+      {"New.jpg", "C:\\pkg\\New.jpg", "New.jpg", false},
+      {"p?.jpg", nullptr, "", false},
       {"C:\\pkg\\a|b\\photo.jpg", nullptr, "", false},
       {"C:\\pkg\\p?.jpg", nullptr, "", false},
       {"C:\\nowhere\\photo.jpg", nullptr, "", false},
