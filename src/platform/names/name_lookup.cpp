@@ -330,6 +330,9 @@ int StatEntry(const std::string& path, struct stat* st, bool follow_links) {
 // into the next.
 std::string MemoKey(char drive, const std::string* names, std::size_t count) {
   std::string key = PrefixFolder();
+  std::size_t length = key.size() + 2;
+  for (std::size_t i = 0; i < count; ++i) length += names[i].size() + 8;
+  key.reserve(length);
   key += '\0';
   key += static_cast<char>(drive >= 'a' && drive <= 'z' ? drive - 'a' + 'A' : drive);
   for (std::size_t i = 0; i < count; ++i) {

@@ -240,8 +240,12 @@ std::optional<ResolvedPath> ResolvePath(std::string_view windows_path, bool want
   if (!folder) return std::nullopt;
   resolved.folder = std::move(*folder);
   std::string& name = split ? split->name : full->components.back();
-  auto entry = LookUpEntryIn(resolved.in_current_directory ? std::string(".") : resolved.folder,
-                             folder_status, name, /*follow_links=*/false, want_status);
+  static const std::string kCurrentFolder(".");
+  // A reference either way: the folder's host path is not copied for every lookup.
+  const std::string& lookup_folder =
+      resolved.in_current_directory ? kCurrentFolder : resolved.folder;
+  auto entry =
+      LookUpEntryIn(lookup_folder, folder_status, name, /*follow_links=*/false, want_status);
   if (!entry) {
     resolved.name = std::move(name);
     return resolved;
