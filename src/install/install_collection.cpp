@@ -80,14 +80,14 @@ bool RunListPass(InstallerView& view, platform::ListFileReader& list, int& count
   while (list.ReadLine(entry)) {
     g_fileList.push_back(entry);
     // An entry that leaves the package folder is no file of the package: it would
-    // read from, and write to, places outside the package and the target.
-    if (!StaysInside(entry) || !g_fileSystem.FileExists(entry)) {
+    // read from, and write to, places outside the package and the target. One question
+    // answers both whether the entry is there and its size (a folder counts 0 bytes).
+    std::int64_t size = 0;
+    if (!StaysInside(entry) || !g_fileSystem.GetFileSize(entry, size)) {
       FailWithText(view, FormatString(IDS_NOT_IN_ARCHIVE, {entry}));
       return false;
     }
-    // A file removed between the two queries adds nothing.
-    std::int64_t size = 0;
-    if (g_fileSystem.GetFileSize(entry, size)) g_totalBytes += size;
+    g_totalBytes += size;
     ++count;
   }
   return true;

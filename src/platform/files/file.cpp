@@ -63,8 +63,11 @@ std::optional<ResolvedPath> File::BeginOpen(std::string_view windows_path, FileE
                                             bool for_open) {
   std::optional<ResolvedPath> path =
       for_open ? ResolveForOpen(windows_path) : Resolve(windows_path);
-  Reset(path ? path->full_name : FullPathName(windows_path).value_or(std::string(windows_path)));
-  if (!path) SetWhy(why, FileErrorKind::kBadPath);
+  // A name that resolved is taken over by the open or create that follows.
+  if (!path) {
+    Reset(FullPathName(windows_path).value_or(std::string(windows_path)));
+    SetWhy(why, FileErrorKind::kBadPath);
+  }
   return path;
 }
 

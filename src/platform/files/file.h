@@ -47,8 +47,9 @@ class File {
   const std::string& file_name() const { return file_name_; }
 
  private:
-  /// Closes a file still open and resolves the name; an empty optional (with `why`
-  /// set) when the name names nothing.
+  /// Resolves the name for the open or create that follows (which closes a file still
+  /// open); an empty optional when the name names nothing, with `why` set and a file
+  /// still open closed here.
   std::optional<ResolvedPath> BeginOpen(std::string_view windows_path, FileErrorKind* why,
                                         bool for_open);
   /// Closes a file still open and records the full name.

@@ -166,12 +166,19 @@ class NameCache {
     FolderNames names;
     names.stamp = FolderStamp::Of(st);
     names.racy = racy;
+    std::vector<std::string> read;
     while (const dirent* entry = ::readdir(dir)) {
       const std::string_view name(entry->d_name);
       if (name == "." || name == "..") continue;
-      names.Add(std::string(name));
+      read.emplace_back(name);
     }
     ::closedir(dir);
+    // Entered in byte order, not in the file system's order: a list names its files in
+    // much that order, and lookups one after the other then find their entries next to
+    // each other in memory instead of each in a cold cache line.
+    std::sort(read.begin(), read.end());
+    names.by_folded.reserve(read.size());
+    for (std::string& name : read) names.Add(std::move(name));
     std::string answer;
     if (auto found = names.by_folded.find(folded); found != names.by_folded.end()) {
       answer = found->second.Pick(exact);
@@ -248,6 +255,9 @@ int StatEntry(const std::string& path, struct stat* st, bool follow_links) {
 // into the next.
 std::string MemoKey(char drive, const std::string* names, std::size_t count) {
   std::string key = PrefixFolder();
+  std::size_t length = key.size() + 2;
+  for (std::size_t i = 0; i < count; ++i) length += names[i].size() + 8;
+  key.reserve(length);
   key += '\0';
   key += AsciiUpper(drive);
   for (std::size_t i = 0; i < count; ++i) {

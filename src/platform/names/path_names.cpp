@@ -1,7 +1,7 @@
 #include "platform/names/path_names.h"
 #include "platform/base/ascii.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "platform/text/code_page.h"
 
@@ -26,6 +26,7 @@ std::string_view TrimTrailingSpacesAndDots(std::string_view name) {
 // `trim_last` the trailing spaces and dots of the last one.
 void Apply(std::string_view text, FullPath& path, bool trim_last) {
   const std::vector<std::string_view> parts = SplitComponents(text);
+  path.components.reserve(path.components.size() + parts.size());
   path.trailing_separator = false;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
@@ -47,6 +48,24 @@ void Apply(std::string_view text, FullPath& path, bool trim_last) {
       }
     }
     path.components.emplace_back(part);
+  }
+}
+
+// A control character or one of <>:"|?*, asked once per byte of every name.
+bool IsForbiddenByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte < 0x20) return true;
+  switch (byte) {
+    case '<':
+    case '>':
+    case ':':
+    case '"':
+    case '|':
+    case '?':
+    case '*':
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -74,6 +93,10 @@ char DriveLetterOf(std::string_view path) { return HasDrive(path) ? path[0] : 0;
 
 std::vector<std::string_view> SplitComponents(std::string_view text) {
   std::vector<std::string_view> parts;
+  // Room for every part at once: a trail byte that looks like a separator only makes it
+  // a little more than needed.
+  parts.reserve(1 + static_cast<std::size_t>(std::count_if(
+                        text.begin(), text.end(), [](char c) { return IsPathSeparator(c); })));
   std::size_t start = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -110,16 +133,10 @@ bool HasDirectoryPart(std::string_view path) {
 }
 
 bool HasForbiddenCharacter(std::string_view component) {
-  static constexpr char kForbidden[] = "<>:\"|?*";
   std::size_t pos = 0;
   while (pos < component.size()) {
     const std::size_t length = CharLengthAt(component, pos);
-    if (length == 1) {
-      const char c = component[pos];
-      if (static_cast<unsigned char>(c) < 0x20 || std::memchr(kForbidden, c, 7) != nullptr) {
-        return true;
-      }
-    }
+    if (length == 1 && IsForbiddenByte(component[pos])) return true;
     pos += length;
   }
   return false;
@@ -177,7 +194,10 @@ std::optional<FullPath> MakeFullPath(std::string_view path,
 }
 
 std::string FormatFullPath(const FullPath& path) {
+  std::size_t length = 4;
+  for (const std::string& component : path.components) length += component.size() + 1;
   std::string text;
+  text.reserve(length);
   text.push_back(path.drive);
   text += ":\\";
   for (std::size_t i = 0; i < path.components.size(); ++i) {

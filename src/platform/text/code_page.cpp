@@ -160,9 +160,7 @@ void UseEnvironmentLocale() {
 
 std::string CodePageName() { return nl_langinfo(CODESET); }
 
-std::size_t CharLengthAt(std::string_view text, std::size_t pos) {
-  // At a character boundary an ASCII byte is a character of its own in every code page
-  // the locale can use: nothing to ask the locale (names are mostly ASCII).
+std::size_t NonAsciiCharLengthAt(std::string_view text, std::size_t pos) {
   if (pos >= text.size() || IsAscii(text[pos])) return 1;
   if (CurrentKind() == Kind::kSingleByte) return 1;
   return MultiByteLength(text, pos);

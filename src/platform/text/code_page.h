@@ -16,9 +16,17 @@ void UseEnvironmentLocale();
 /// The codeset name of the current locale ("UTF-8", "ISO-8859-1", "SHIFT_JIS", ...).
 std::string CodePageName();
 
+/// CharLengthAt past its ASCII fast path: asks the locale.
+std::size_t NonAsciiCharLengthAt(std::string_view text, std::size_t pos);
+
 /// Number of bytes of the character that starts at `pos` (at least 1; an invalid or
-/// truncated sequence counts as one byte).
-std::size_t CharLengthAt(std::string_view text, std::size_t pos);
+/// truncated sequence counts as one byte). An ASCII byte is a character of its own in
+/// every code page the locale can use and is answered inline: the path parsers ask for
+/// every byte of every name.
+inline std::size_t CharLengthAt(std::string_view text, std::size_t pos) {
+  if (pos >= text.size() || static_cast<unsigned char>(text[pos]) < 0x80) return 1;
+  return NonAsciiCharLengthAt(text, pos);
+}
 
 /// Byte position of the first whole character equal to `c`, or -1. In the examples
 /// <95 5C> is Shift_JIS's 表, one character whose second byte is a backslash.

@@ -86,6 +86,53 @@ TEST_F(ResolveTest, ExistingMissingAndOtherCase) {
   }
 }
 
+// Drive-absolute names are taken apart with the folder part parsed once and reused, and
+// a plain name with the current directory's name worked out once: the second round
+// answers from that, and must answer as the first did and as the full name made from the
+// whole name says.
+TEST_F(ResolveTest, FolderPartParsedOnceAnswersAsTheWholeName) {
+  struct Row {
+    const char* windows_path;
+    const char* full_name;  ///< nullptr: names nothing
+    const char* host_name;
+    bool exists;
+  };
+  const Row rows[] = {
+      {"C:\\pkg\\Photo.JPG", "C:\\pkg\\Photo.JPG", "Photo.JPG", true},
+      {"c:\\PKG\\photo.jpg", "c:\\PKG\\photo.jpg", "Photo.JPG", true},
+      {"C:/pkg//photo.jpg", "C:\\pkg\\photo.jpg", "Photo.JPG", true},
+      {"C:\\pkg\\album\\..\\photo.jpg", "C:\\pkg\\photo.jpg", "Photo.JPG", true},
+      {"C:\\pkg\\.\\photo.jpg. ", "C:\\pkg\\photo.jpg", "Photo.JPG", true},
+      {"C:\\pkg\\a|b\\..\\photo.jpg", "C:\\pkg\\photo.jpg", "Photo.JPG", true},
+      {"C:\\pkg\\Album\\..", "C:\\pkg", "pkg", true},
+      {"C:\\pkg\\ALBUM\\New.jpg", "C:\\pkg\\ALBUM\\New.jpg", "New.jpg", false},
+      {"C:\\New.jpg", "C:\\New.jpg", "New.jpg", false},
+      {"photo.jpg", "C:\\pkg\\photo.jpg", "Photo.JPG", true},
+      {"photo.jpg .", "C:\\pkg\\photo.jpg", "Photo.JPG", true},
+      {"Album", "C:\\pkg\\Album", "Album", true},
+      {"New.jpg", "C:\\pkg\\New.jpg", "New.jpg", false},
+      {"p?.jpg", nullptr, "", false},
+      {"C:\\pkg\\a|b\\photo.jpg", nullptr, "", false},
+      {"C:\\pkg\\p?.jpg", nullptr, "", false},
+      {"C:\\nowhere\\photo.jpg", nullptr, "", false},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.windows_path) + " round " + std::to_string(round));
+      auto path = platform::Resolve(row.windows_path);
+      if (row.full_name == nullptr) {
+        EXPECT_EQ(path, std::nullopt);
+        continue;
+      }
+      ASSERT_TRUE(path);
+      EXPECT_EQ(path->full_name, row.full_name);
+      EXPECT_EQ(path->full_name, platform::FullPathName(row.windows_path));
+      EXPECT_EQ(path->name, row.host_name);
+      EXPECT_EQ(path->exists, row.exists);
+    }
+  }
+}
+
 // Another program's create, delete and rename, each straight after a lookup that filled
 // the cache (within one tick of the file system's clock, so the folder's stamp may not
 // move): the next call sees each.
