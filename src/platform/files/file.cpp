@@ -1,4 +1,5 @@
 #include "platform/files/file.h"
+#include "platform/base/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,15 +47,10 @@ Sharing CheckSharing(int fd) {
   return errno == EAGAIN ? Sharing::kShared : Sharing::kUnknown;
 }
 
-File::~File() {
-  if (fd_ >= 0) ::close(fd_);
-}
+File::~File() = default;  // a file still open is closed quietly
 
 void File::Reset(std::string file_name) {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  fd_.Close();
   length_ = -1;
   file_name_ = std::move(file_name);
 }
@@ -85,24 +81,22 @@ bool File::OpenForReading(const ResolvedPath& path, FileErrorKind* why) {
   // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. It stays set: it
   // changes nothing for a regular file, and only a regular file is a file to Windows
   // (a folder, FIFO, device or socket is refused).
-  const int fd = ::open(path.SystemPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+  UniqueFd fd(::open(path.SystemPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) {
     SetWhy(why, FileErrorKindFromErrno(errno));
     return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     SetWhy(why, FileErrorKind::kAccessDenied);
     return false;
   }
   // Not shared: refuse a file that someone else holds open, where the host can tell.
-  if (CheckSharing(fd) == Sharing::kShared) {
-    ::close(fd);
+  if (CheckSharing(fd.get()) == Sharing::kShared) {
     SetWhy(why, FileErrorKind::kSharingViolation);
     return false;
   }
-  fd_ = fd;
+  fd_ = std::move(fd);
   length_ = static_cast<std::int64_t>(st.st_size);
   return true;
 }
@@ -119,43 +113,43 @@ bool File::CreateForWriting(const ResolvedPath& path, FileErrorKind* why) {
     SetWhy(why, FileErrorKind::kAccessDenied);
     return false;
   }
-  const int fd =
-      ::open(path.SystemPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  UniqueFd fd(::open(path.SystemPath().c_str(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd.valid()) {
     SetWhy(why, FileErrorKindFromErrno(errno));
     return false;
   }
-  fd_ = fd;
+  fd_ = std::move(fd);
   NoteEntryCreated(path.folder, path.name);
   return true;
 }
 
 std::uint64_t File::GetLength() {
-  if (length_ >= 0 && fd_ >= 0) return static_cast<std::uint64_t>(length_);
+  if (length_ >= 0 && fd_.valid()) return static_cast<std::uint64_t>(length_);
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) throw FileError(FileErrorKindFromErrno(errno), file_name_, errno);
+  if (::fstat(fd_.get(), &st) != 0)
+    throw FileError(FileErrorKindFromErrno(errno), file_name_, errno);
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 std::size_t File::Read(void* buffer, std::size_t count) {
   if (count > kMaxTransfer) count = kMaxTransfer;
   for (;;) {
-    const ssize_t got = ::read(fd_, buffer, count);
+    const ssize_t got = ::read(fd_.get(), buffer, count);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) throw FileError(FileErrorKindFromErrno(errno), file_name_, errno);
   }
 }
 
 void File::Write(const void* buffer, std::size_t count) {
-  WriteAll(fd_, buffer, count, file_name_);
+  WriteAll(fd_.get(), buffer, count, file_name_);
 }
 
 void File::Close() {
-  if (fd_ < 0) return;
-  const int fd = fd_;
+  if (!fd_.valid()) return;
   length_ = -1;
-  fd_ = -1;  // closed whatever close says: the descriptor is gone either way on Linux
-  if (::close(fd) != 0) throw FileError(FileErrorKindFromErrno(errno), file_name_, errno);
+  // Closed whatever close says: the descriptor is gone either way on Linux.
+  if (!fd_.Close()) throw FileError(FileErrorKindFromErrno(errno), file_name_, errno);
 }
 
 }  // namespace platform

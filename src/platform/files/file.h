@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/unique_fd.h"
 #include "platform/files/file_error.h"
 #include "platform/names/win_path.h"
 
@@ -42,7 +43,7 @@ class File {
   /// Closes the file; counts as closed afterwards even when it raises FileError.
   void Close();
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_.valid(); }
   /// Full Windows name of the open file, as errors name it.
   const std::string& file_name() const { return file_name_; }
 
@@ -55,7 +56,7 @@ class File {
   /// Closes a file still open and records the full name.
   void Reset(std::string file_name);
 
-  int fd_ = -1;
+  UniqueFd fd_;
   std::string file_name_;
   /// The length read when the file was opened for reading, which no one else holds
   /// open; -1 when it is to be asked.

@@ -1,6 +1,7 @@
 #include "platform/files/file_info.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -67,6 +68,9 @@ TEST_F(FileInfoTest, GetFileAttributes) {
       {"E:\\", false, false, false, 0},
       {"Q:\\", false, false, false, 0},
       {"a?.jpg", false, false, false, 0},
+      {"Sub\\", true, true, false, 0},
+      {"C:\\missing\\a.txt", false, false, false, 0},
+      {"", false, false, false, 0},
   };
   for (const auto& c : cases) ExpectAttributes(platform::GetFileAttributes(c.path), c);
 }
@@ -79,23 +83,35 @@ TEST_F(FileInfoTest, QueryFileStatus) {
       {"C:\\\\pkg\\\\ab.jpg", true, false, false, 5},
       {"ab.jpg ", true, false, false, 5},
       {"ro.txt", true, false, true, 4},
+      {"empty.txt", true, false, false, 0},
       {"C:\\pkg\\Sub", true, true, false, 0},
       {"..\\pkg", true, true, false, 0},
       // A directory search finds no root and nothing named with a trailing separator.
       {"C:\\pkg\\Sub\\", false, false, false, 0},
       {"C:\\pkg\\Sub/", false, false, false, 0},
+      {"Sub\\", false, false, false, 0},
       {"C:\\", false, false, false, 0},
       {"C:\\pkg\\..", false, false, false, 0},
       // Wildcards are characters of the name, and no name holds them.
       {"a?.jpg", false, false, false, 0},
       {"*.jpg", false, false, false, 0},
       {"C:\\pkg\\missing", false, false, false, 0},
+      {"C:\\missing\\a.txt", false, false, false, 0},
       {"E:\\ab.jpg", false, false, false, 0},
       {"Q:\\ab.jpg", false, false, false, 0},
       {"", false, false, false, 0},
       {"\\\\server\\share\\ab.jpg", false, false, false, 0},
   };
   for (const auto& c : cases) ExpectAttributes(platform::QueryFileStatus(c.path), c);
+}
+
+// A size past 32 bits comes through whole.
+TEST_F(FileInfoTest, QueryFileStatusOfAFileBeyondFourGiB) {
+  const std::int64_t big = (std::int64_t{4} << 30) + 5;
+  ASSERT_EQ(truncate(TempPrefix::WriteFile(pkg_ + "/big.bin", "").c_str(), big), 0);  // sparse
+  const std::optional<FileAttributes> status = platform::QueryFileStatus("big.bin");
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->size, big);
 }
 
 TEST_F(FileInfoTest, CreateDirectoryMakesOneFolderInTheCallersCase) {
