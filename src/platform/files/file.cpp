@@ -35,11 +35,29 @@ void WriteAll(int fd, const void* buffer, std::size_t count, const std::string& 
   throw FileError(kind, windows_name, error);
 }
 
+namespace {
+
+// Someone opening the file in the moment we hold the lease makes the kernel signal us,
+// the lease's holder, with SIGIO, whose default ends the process. Nothing in the
+// program uses SIGIO, and every program the layer starts gets all signals back at
+// their default, so SIGIO is ignored once for the whole process rather than each
+// descriptor being told to use another signal (one call less per file opened).
+bool IgnoreLeaseBreakSignal() {
+  static const bool ignored = [] {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(SIGIO, &action, nullptr) == 0;
+  }();
+  return ignored;
+}
+
+}  // namespace
+
 Sharing CheckSharing(int fd) {
-  // Someone opening the file in the moment we hold the lease makes the kernel signal
-  // us; SIGIO would end the process, SIGURG is ignored unless handled. Without that
-  // safeguard, do not take the lease at all.
-  if (::fcntl(fd, F_SETSIG, SIGURG) != 0) return Sharing::kUnknown;
+  // Where SIGIO cannot be ignored, this descriptor signals with SIGURG, ignored unless
+  // handled; without either safeguard, no lease is taken at all.
+  if (!IgnoreLeaseBreakSignal() && ::fcntl(fd, F_SETSIG, SIGURG) != 0) return Sharing::kUnknown;
   if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
     ::fcntl(fd, F_SETLEASE, F_UNLCK);
     return Sharing::kAlone;
