@@ -7,12 +7,16 @@
 
 namespace {
 
-// The profile functions take C strings: a text ends at its first NUL.
-std::string_view AsCText(const std::string& text) { return std::string_view(text.c_str()); }
-
 constexpr std::size_t kReadBufferSize = 512;
 
 }  // namespace
+
+std::string_view AsCText(const std::string& text) { return std::string_view(text.c_str()); }
+
+std::string_view ValueAsRead(std::string_view value) {
+  value = value.substr(0, kReadBufferSize - 1);
+  return value.substr(0, value.find('\0'));
+}
 
 CProfileFile::CProfileFile() = default;
 

@@ -2,8 +2,18 @@
 // CProfileFile: one profile (INI) file, every access handed to the host layer.
 
 #include <string>
+#include <string_view>
 
 #include "platform/text/win_types.h"
+
+/// A text as the profile functions take it: up to its first NUL.
+///
+///   "ab\0cd" => "ab"      "abc" => "abc"
+std::string_view AsCText(const std::string& text);
+
+/// A stored value as ReadString hands it over: cut to the 511 characters its buffer
+/// holds, and at a NUL, as it comes out of a C buffer.
+std::string_view ValueAsRead(std::string_view value);
 
 class CProfileFile {
  public:

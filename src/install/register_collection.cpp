@@ -15,13 +15,6 @@
 
 namespace {
 
-// A value as ReadString gives it: at most 511 bytes, and only up to a NUL, as the
-// profile functions hand it over in a C buffer.
-std::string_view AsRead(std::string_view value) {
-  value = value.substr(0, 511);
-  return value.substr(0, value.find('\0'));
-}
-
 // The number that `key` is the "%d" text of, when it is one in 1..count: "7" => 7;
 // "07", "+7", "7 ", "0" and "-1" name no entry a read of 1..count would ask for.
 std::optional<std::uint32_t> EntryNumber(std::string_view key, int count) {
@@ -46,14 +39,11 @@ bool IsListed(std::optional<std::string_view> profile, const std::string& wanted
           if (listed) return;
           const std::optional<std::uint32_t> number = EntryNumber(key, count);
           if (!number || !seen.insert(*number).second) return;  // a read takes the first
-          listed = platform::ToUpper(AsRead(value)) == wanted;
+          listed = platform::ToUpper(ValueAsRead(value)) == wanted;
         });
   }
   return listed || (wanted.empty() && seen.size() < static_cast<std::size_t>(count));
 }
-
-// The profile functions take C strings: a text ends at its first NUL.
-std::string_view AsCText(const std::string& text) { return std::string_view(text.c_str()); }
 
 }  // namespace
 
