@@ -16,11 +16,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/names/drives.h"
+#include "platform/names/folder_listing.h"
 #include "platform/text/code_page.h"
 
 namespace platform {
@@ -45,55 +45,16 @@ bool WaitOutTick(const FolderStamp& stamp) {
   return true;
 }
 
-// The real names that fold to one key. Nearly always one, so the rest costs nothing.
-struct Candidates {
-  std::string first;  ///< the least in byte order
-  std::vector<std::string> more;
-
-  void Add(std::string name) {
-    if (first.empty()) {
-      first = std::move(name);
-      return;
-    }
-    if (name == first || std::find(more.begin(), more.end(), name) != more.end()) return;
-    if (name < first) std::swap(name, first);
-    more.push_back(std::move(name));
-  }
-  /// False when nothing is left.
-  bool Remove(const std::string& name) {
-    if (name == first) {
-      if (more.empty()) return false;
-      auto least = std::min_element(more.begin(), more.end());
-      first = std::move(*least);
-      more.erase(least);
-      return true;
-    }
-    more.erase(std::remove(more.begin(), more.end(), name), more.end());
-    return true;
-  }
-  /// The exact spelling when it is there, else the first in byte order.
-  const std::string& Pick(std::string_view exact) const {
-    if (exact == first) return first;
-    for (const std::string& name : more) {
-      if (name == exact) return name;
-    }
-    return first;
-  }
-};
-
 struct FolderNames {
   FolderStamp stamp;
   bool racy = false;
-  std::unordered_map<std::string, Candidates> by_folded;
+  FolderListing listing;
 
   void Add(std::string name) {
     std::string folded = ToUpper(name);
-    by_folded[std::move(folded)].Add(std::move(name));
+    listing.Add(std::move(folded), std::move(name));
   }
-  void Remove(const std::string& name) {
-    auto entry = by_folded.find(ToUpper(name));
-    if (entry != by_folded.end() && !entry->second.Remove(name)) by_folded.erase(entry);
-  }
+  void Remove(const std::string& name) { listing.Remove(ToUpper(name), name); }
 };
 
 // A folder whose state an answer of LookUpFolder rests on: a folder where a name was
@@ -139,9 +100,8 @@ class NameCache {
       folders_.Erase(key);
       return std::nullopt;
     }
-    auto found = names->by_folded.find(folded);
-    if (found == names->by_folded.end()) return std::string();
-    return found->second.Pick(exact);
+    const std::string* found = names->listing.Find(folded, exact);
+    return found != nullptr ? *found : std::string();
   }
 
   /// Reads every entry of the folder into the cache and answers as Find does (the
@@ -177,12 +137,10 @@ class NameCache {
     // much that order, and lookups one after the other then find their entries next to
     // each other in memory instead of each in a cold cache line.
     std::sort(read.begin(), read.end());
-    names.by_folded.reserve(read.size());
+    names.listing.Reserve(read.size());
     for (std::string& name : read) names.Add(std::move(name));
     std::string answer;
-    if (auto found = names.by_folded.find(folded); found != names.by_folded.end()) {
-      answer = found->second.Pick(exact);
-    }
+    if (const std::string* found = names.listing.Find(folded, exact)) answer = *found;
 
     std::lock_guard<std::mutex> lock(mutex_);
     ++scans_;
