@@ -51,21 +51,49 @@ void FolderListing::Place(std::uint64_t slot) {
 }
 
 const std::string* FolderListing::Find(std::string_view folded, std::string_view exact) const {
+  // Lists name their files in much the order of a listing that was read in byte
+  // order: the entry after the last one found is tried first.
+  if (next_ < entries_.size()) {
+    const Entry& entry = entries_[next_];
+    if (entry.folded == folded && (entry.alone || entry.name == exact)) {
+      ++next_;
+      return &entry.name;
+    }
+  }
   if (slots_.empty()) return nullptr;
   const std::uint64_t hash = Hash(folded);
   const auto tag = static_cast<std::uint32_t>(hash);
   const std::size_t mask = slots_.size() - 1;
-  const std::string* best = nullptr;
+  std::size_t best = kNone;
   // Every entry of this folded spelling lies between the home slot and the next empty
   // one.
   for (std::size_t at = Home(hash); slots_[at] != 0; at = (at + 1) & mask) {
     if (TagOf(slots_[at]) != tag) continue;
-    const Entry& entry = entries_[IndexOf(slots_[at])];
+    const std::size_t index = IndexOf(slots_[at]);
+    const Entry& entry = entries_[index];
     if (entry.folded != folded) continue;
-    if (entry.name == exact) return &entry.name;
-    if (best == nullptr || entry.name < *best) best = &entry.name;
+    if (entry.name == exact) {
+      best = index;
+      break;
+    }
+    if (best == kNone || entry.name < entries_[best].name) best = index;
   }
-  return best;
+  if (best == kNone) return nullptr;
+  next_ = best + 1;
+  return &entries_[best].name;
+}
+
+void FolderListing::MarkAlike(std::string_view folded, std::uint64_t hash) {
+  const auto tag = static_cast<std::uint32_t>(hash);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t count = 0;
+  for (std::size_t at = Home(hash); slots_[at] != 0; at = (at + 1) & mask) {
+    if (TagOf(slots_[at]) == tag && entries_[IndexOf(slots_[at])].folded == folded) ++count;
+  }
+  for (std::size_t at = Home(hash); slots_[at] != 0; at = (at + 1) & mask) {
+    Entry& entry = entries_[IndexOf(slots_[at])];
+    if (TagOf(slots_[at]) == tag && entry.folded == folded) entry.alone = count == 1;
+  }
 }
 
 void FolderListing::Add(std::string folded, std::string name) {
@@ -80,11 +108,16 @@ void FolderListing::Add(std::string folded, std::string name) {
     }
   }
   if (2 * (entries_.size() + 1) > slots_.size()) Grow();
-  entries_.push_back(Entry{std::move(folded), std::move(name), hash});
+  entries_.push_back(Entry{std::move(folded), std::move(name), hash, true});
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = Home(hash);
-  while (slots_[at] != 0) at = (at + 1) & mask;
+  bool alike = false;
+  for (; slots_[at] != 0; at = (at + 1) & mask) {
+    alike = alike || (TagOf(slots_[at]) == tag &&
+                      entries_[IndexOf(slots_[at])].folded == entries_.back().folded);
+  }
   slots_[at] = MakeSlot(tag, entries_.size() - 1);
+  if (alike) MarkAlike(entries_.back().folded, hash);
 }
 
 std::size_t FolderListing::SlotOf(std::size_t index) const {
@@ -127,6 +160,7 @@ void FolderListing::Remove(std::string_view folded, std::string_view name) {
     entries_[index] = std::move(entries_[last]);
   }
   entries_.pop_back();
+  MarkAlike(folded, hash);
 }
 
 }  // namespace platform

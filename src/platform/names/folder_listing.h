@@ -43,7 +43,9 @@ class FolderListing {
     std::string folded;
     std::string name;
     std::uint64_t hash;  ///< the slot from its high half, the tag from its low half
+    bool alone;          ///< no other entry folds to the same spelling
   };
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   static std::uint64_t Hash(std::string_view folded);
   std::size_t Home(std::uint64_t hash) const { return (hash >> 32) & (slots_.size() - 1); }
@@ -51,11 +53,14 @@ class FolderListing {
   std::size_t SlotOf(std::size_t index) const;
   void Grow();
   void Place(std::uint64_t slot);
+  /// Sets `alone` on every entry that folds to `folded`.
+  void MarkAlike(std::string_view folded, std::uint64_t hash);
 
   std::vector<Entry> entries_;
   /// tag << 32 | (entry index + 1); 0 is an empty slot. A power of two in size, at
   /// most half full, probed linearly.
   std::vector<std::uint64_t> slots_;
+  mutable std::size_t next_ = 0;  ///< the entry after the one found last
 };
 
 }  // namespace platform
