@@ -7,11 +7,12 @@
 #   bench/run.sh                      every figure (about 10 minutes)
 #   bench/run.sh small bytes          some: syscalls small pictures scaling huge bytes dialog
 #                                     memory registration
-#   BENCH_RUNS=7 bench/run.sh         runs per command (default 5; the median counts)
+#   BENCH_RUNS=7 bench/run.sh         runs per command (default 7; the median counts)
 #   BENCH_DATA=/var/tmp/gb bench/run.sh   keep the generated data there for later runs
 #
 # Every setup run gets a fresh target: the target folder is deleted and the viewer
-# profile rewritten between runs, outside the timing. The two commands of a pair run
+# profile rewritten between runs, outside the timing, and what the last run left
+# dirty is written back before the next run starts. The two commands of a pair run
 # alternately, caches warm for both. The setup waits 500 ms before it starts and
 # 400 ms after it has started the launcher; both are subtracted from its times (and
 # the start-up with them measured apart as setup.fixed_ms), so the figures show work.
@@ -19,7 +20,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$root/build-release}
-runs=${BENCH_RUNS:-5}
+runs=${BENCH_RUNS:-7}
 figures=("$@")
 [ ${#figures[@]} -eq 0 ] && figures=(syscalls small pictures scaling huge bytes dialog memory registration)
 
@@ -96,6 +97,10 @@ timed() {
   return "$status"
 }
 
+# Writes back what the last run left dirty before the next one starts, so that no run
+# pays for the writeback of the one before it.
+settle() { sync; }
+
 # run_setup PACKAGE_DIR [dialog]: one install into a fresh target, standard output to
 # a file; fails the bench when the setup fails or leaves a file out.
 run_setup() {
@@ -103,6 +108,7 @@ run_setup() {
   base=$(basename "$dir")
   rm -rf "${viewer:?}/$base"
   reset_profile
+  settle
   local -a envs=(-u DISPLAY -u WAYLAND_DISPLAY)
   [ "$mode" = dialog ] && envs=(-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$x_display")
   [ "$mode" = offscreen ] && envs=(DISPLAY=:bench QT_QPA_PLATFORM=offscreen)
@@ -124,6 +130,7 @@ run_setup() {
 run_cp() { # cp -r of a package's files into an empty folder
   rm -rf "$work/cp"
   mkdir "$work/cp"
+  settle
   timed cp -r "$1/." "$work/cp"
 }
 
@@ -254,9 +261,11 @@ bytes() {
     setup_wall+=("$wall_us")
     rm -rf "${viewer:?}/big"
     rm -f "$work/big.dd"
+    settle
     timed dd if="$dir/Big.BIN" of="$work/big.dd" bs=10240 status=none
     dd_wall+=("$wall_us")
     rm -f "$work/big.dd" "$work/big.cp"
+    settle
     timed cp "$dir/Big.BIN" "$work/big.cp"
     cp_wall+=("$wall_us")
     rm -f "$work/big.cp"
