@@ -79,7 +79,9 @@ void CInstallerDlg::OnInitDialog() {
   // Both sizes go to the window; the window manager draws the one it needs (title
   // bar, task switcher, a minimized window).
   setWindowIcon(m_hIcon);
-  m_nTimerId = startTimer(kTimerIntervalMs);
+  // A precise timer: Qt's default (coarse) timer may fire up to 5 % early or late, and
+  // the setup must neither start before its half second nor wait longer for nothing.
+  m_nTimerId = startTimer(kTimerIntervalMs, Qt::PreciseTimer);
 }
 
 void CInstallerDlg::timerEvent(QTimerEvent*) {

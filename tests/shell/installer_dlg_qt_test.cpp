@@ -103,7 +103,7 @@ TEST(InstallerDlgTest, TheTickComesAfterHalfASecondAndRunsTheProcedureOnce) {
   elapsed.start();
   EXPECT_EQ(RunModal(dlg), QDialog::Rejected);
   EXPECT_EQ(calls, 1);
-  EXPECT_GE(at, 450);  // Qt's coarse timers may fire up to 5 % early
+  EXPECT_GE(at, 500);  // never early, as a coarse timer may be
   ProcessEventsFor(700);
   EXPECT_EQ(calls, 1);
 }
