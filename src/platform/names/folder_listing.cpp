@@ -30,15 +30,11 @@ void FolderListing::Reserve(std::size_t count) {
   entries_.reserve(count);
   std::size_t wanted = kFirstSlotCount;
   while (wanted < 2 * count) wanted *= 2;
-  if (wanted <= slots_.size()) return;
-  slots_.assign(wanted, 0);
-  for (std::size_t i = 0; i < entries_.size(); ++i)
-    Place(MakeSlot(static_cast<std::uint32_t>(entries_[i].hash), i));
+  if (wanted > slots_.size()) Rehash(wanted);
 }
 
-void FolderListing::Grow() {
-  const std::size_t count = slots_.empty() ? kFirstSlotCount : slots_.size() * 2;
-  slots_.assign(count, 0);
+void FolderListing::Rehash(std::size_t slot_count) {
+  slots_.assign(slot_count, 0);
   for (std::size_t i = 0; i < entries_.size(); ++i)
     Place(MakeSlot(static_cast<std::uint32_t>(entries_[i].hash), i));
 }
@@ -99,24 +95,22 @@ void FolderListing::MarkAlike(std::string_view folded, std::uint64_t hash) {
 void FolderListing::Add(std::string folded, std::string name) {
   const std::uint64_t hash = Hash(folded);
   const auto tag = static_cast<std::uint32_t>(hash);
+  bool alike = false;
   if (!slots_.empty()) {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = Home(hash); slots_[at] != 0; at = (at + 1) & mask) {
       if (TagOf(slots_[at]) != tag) continue;
       const Entry& entry = entries_[IndexOf(slots_[at])];
-      if (entry.name == name && entry.folded == folded) return;
+      if (entry.folded != folded) continue;
+      if (entry.name == name) return;
+      alike = true;
     }
   }
-  if (2 * (entries_.size() + 1) > slots_.size()) Grow();
-  entries_.push_back(Entry{std::move(folded), std::move(name), hash, true});
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = Home(hash);
-  bool alike = false;
-  for (; slots_[at] != 0; at = (at + 1) & mask) {
-    alike = alike || (TagOf(slots_[at]) == tag &&
-                      entries_[IndexOf(slots_[at])].folded == entries_.back().folded);
+  if (2 * (entries_.size() + 1) > slots_.size()) {
+    Rehash(slots_.empty() ? kFirstSlotCount : slots_.size() * 2);
   }
-  slots_[at] = MakeSlot(tag, entries_.size() - 1);
+  entries_.push_back(Entry{std::move(folded), std::move(name), hash, true});
+  Place(MakeSlot(tag, entries_.size() - 1));
   if (alike) MarkAlike(entries_.back().folded, hash);
 }
 
@@ -140,6 +134,7 @@ void FolderListing::Remove(std::string_view folded, std::string_view name) {
     if (entry.name == name && entry.folded == folded) break;
   }
   const std::size_t index = IndexOf(slots_[hole]);
+  const bool alone = entries_[index].alone;
 
   // Close the hole: move back each later slot of the run that may live there (its home
   // does not lie cyclically between the hole and itself), so that no probe stops early.
@@ -160,7 +155,7 @@ void FolderListing::Remove(std::string_view folded, std::string_view name) {
     entries_[index] = std::move(entries_[last]);
   }
   entries_.pop_back();
-  MarkAlike(folded, hash);
+  if (!alone) MarkAlike(folded, hash);  // one left may be alone now
 }
 
 }  // namespace platform

@@ -51,7 +51,8 @@ class FolderListing {
   std::size_t Home(std::uint64_t hash) const { return (hash >> 32) & (slots_.size() - 1); }
   /// The slot that holds entry `index`.
   std::size_t SlotOf(std::size_t index) const;
-  void Grow();
+  /// Lays every entry into `slot_count` empty slots.
+  void Rehash(std::size_t slot_count);
   void Place(std::uint64_t slot);
   /// Sets `alone` on every entry that folds to `folded`.
   void MarkAlike(std::string_view folded, std::uint64_t hash);
