@@ -1,5 +1,7 @@
 #include "shell/window_icon.h"
 
+#include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QString>
 
@@ -18,8 +20,12 @@ QIcon LoadWindowIcon() {
   RegisterIconResources();
   QIcon icon;
   for (const int size : {16, 32}) {
-    const QPixmap image(QStringLiteral(":/icons/glimmora-setup-%1.png").arg(size));
-    if (!image.isNull()) icon.addPixmap(image);
+    // Read as the PNG it is: a reader left to detect the format loads every image
+    // plugin there is, and the libraries behind them, to ask each first.
+    QImageReader reader(QStringLiteral(":/icons/glimmora-setup-%1.png").arg(size), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
   }
   return icon;
 }
