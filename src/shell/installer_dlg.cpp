@@ -186,8 +186,16 @@ void CInstallerDlg::OnHelp() {
   }
 }
 
+QString CInstallerDlg::StatusText() const {
+  return m_heldStatus ? FromSystemCodePage(*m_heldStatus) : m_status->text();
+}
+
 void CInstallerDlg::SetStatusText(const std::string& text) {
-  m_status->setText(FromSystemCodePage(text));
+  if (m_state == State::kInstalling) {
+    m_heldStatus = text;
+  } else {
+    m_status->setText(FromSystemCodePage(text));
+  }
   m_bStatusChanged = true;
   PaintChanges(false);
 }
@@ -212,6 +220,10 @@ void CInstallerDlg::PaintChanges(bool finalState) {
   const bool due = finalState || (m_bStatusChanged && m_statusPacer.FrameOver()) ||
                    (m_bProgressChanged && m_progressPacer.FrameOver());
   if (!due) return;
+  if (m_heldStatus) {
+    m_status->setText(FromSystemCodePage(*m_heldStatus));
+    m_heldStatus.reset();
+  }
   // Both controls are marked, then one synchronous paint of the window paints every
   // marked control: one flush to the screen.
   QWidget* const last = m_bStatusChanged ? static_cast<QWidget*>(m_status) : m_progress;

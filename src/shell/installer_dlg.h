@@ -49,6 +49,9 @@ class CInstallerDlg : public QDialog, public InstallerView {
   /// The dialog font's base units, from which the layout is measured.
   DialogBaseUnits GetBaseUnits() const;
 
+  /// The latest status text given, whether it is painted yet or still held.
+  QString StatusText() const;
+
   // InstallerView
   void SetStatusText(const std::string& text) override;
   void SetProgressRange(int maximum) override;
@@ -117,4 +120,8 @@ class CInstallerDlg : public QDialog, public InstallerView {
   /// Changes not painted yet.
   bool m_bStatusChanged = false;
   bool m_bProgressChanged = false;
+  /// A status text given while the procedure runs, put into the label only when it is
+  /// painted: a new text costs the label layout, accessibility and repaint requests,
+  /// which are then paid once a frame instead of once a file.
+  std::optional<std::string> m_heldStatus;
 };

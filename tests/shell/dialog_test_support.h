@@ -79,9 +79,10 @@ class ScreenRecorder : public QObject {
     return false;
   }
 
-  /// True when the screen shows the controls' current values.
+  /// True when the screen shows the controls' current values (a status text may be
+  /// held back from the label until it is painted).
   bool ShowsLatest() const {
-    return status == dlg_.m_status->text() && progress == dlg_.m_progress->pos();
+    return status == dlg_.StatusText() && progress == dlg_.m_progress->pos();
   }
 
  private:
