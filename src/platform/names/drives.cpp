@@ -113,6 +113,20 @@ std::string PrefixFolder() {
   return "/.wine";
 }
 
+bool IsPrefixFolder(std::string_view folder) {
+  if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0') {
+    return folder == prefix;
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    const std::string_view home_folder(home);
+    constexpr std::string_view kTail = "/.wine";
+    return folder.size() == home_folder.size() + kTail.size() &&
+           folder.substr(0, home_folder.size()) == home_folder &&
+           folder.substr(home_folder.size()) == kTail;
+  }
+  return folder == PrefixFolder();
+}
+
 std::optional<std::string> DriveHostFolder(char drive_letter) {
   const char letter = AsciiLower(drive_letter);
   if (letter < 'a' || letter > 'z') return std::nullopt;

@@ -10,6 +10,10 @@ namespace platform {
 /// $WINEPREFIX when set and not empty, otherwise $HOME/.wine.
 std::string PrefixFolder();
 
+/// True when PrefixFolder() is `folder`, found without building it (asked on nearly
+/// every lookup).
+bool IsPrefixFolder(std::string_view folder);
+
 /// Host folder of a drive letter (either case): <prefix>/dosdevices/x:, or "/" for Z:
 /// when that entry does not exist. Empty when the drive has no medium (no entry, or
 /// its target does not exist).

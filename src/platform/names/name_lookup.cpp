@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
@@ -178,9 +179,12 @@ class NameCache {
     return folder != nullptr ? *folder : nullptr;
   }
 
-  void Remember(const std::string& key, RememberedFolder folder) {
+  std::shared_ptr<const RememberedFolder> Remember(const std::string& key,
+                                                   RememberedFolder folder) {
+    auto shared = std::make_shared<const RememberedFolder>(std::move(folder));
     std::lock_guard<std::mutex> lock(mutex_);
-    remembered_.Put(key, std::make_shared<const RememberedFolder>(std::move(folder)));
+    remembered_.Put(key, shared);
+    return shared;
   }
 
   void ForgetRemembered(const std::string& key) {
@@ -203,6 +207,50 @@ class NameCache {
 NameCache& Cache() {
   static NameCache* cache = new NameCache;  // lives to the very end of the process
   return *cache;
+}
+
+// The answers of LookUpFolder this thread had last, found by comparing the names
+// themselves: building the shared cache's key, hashing it and taking the lock cost
+// more than the stat that checks an answer. An answer found here is checked exactly as
+// one from the shared cache is.
+struct RecentFolder {
+  std::string prefix;
+  char drive = 0;
+  std::vector<std::string> names;
+  std::shared_ptr<const RememberedFolder> folder;  ///< null: an empty place
+};
+constexpr std::size_t kRecentFolders = 4;  // the target in two spellings, the package
+thread_local std::array<RecentFolder, kRecentFolders> t_recent;
+thread_local std::size_t t_next_recent = 0;
+
+RecentFolder* FindRecent(char drive, const std::string* names, std::size_t count) {
+  for (RecentFolder& recent : t_recent) {
+    if (recent.folder && recent.drive == drive && recent.names.size() == count &&
+        std::equal(recent.names.begin(), recent.names.end(), names) &&
+        IsPrefixFolder(recent.prefix)) {
+      return &recent;
+    }
+  }
+  return nullptr;
+}
+
+void KeepRecent(char drive, const std::string* names, std::size_t count,
+                std::shared_ptr<const RememberedFolder> folder) {
+  RecentFolder& recent = t_recent[t_next_recent];
+  t_next_recent = (t_next_recent + 1) % kRecentFolders;
+  recent.prefix = PrefixFolder();
+  recent.drive = drive;
+  recent.names.assign(names, names + count);
+  recent.folder = std::move(folder);
+}
+
+// One stat of the remembered folder itself (its status is the caller's too), and one
+// of each folder where a name was matched in another case.
+bool StillHolds(const RememberedFolder& remembered, struct stat& status) {
+  return ::stat(remembered.host_folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+         FolderIdentity::Of(status) == remembered.key &&
+         std::all_of(remembered.checks.begin(), remembered.checks.end(),
+                     [](const FolderCheck& check) { return check.StillHolds(); });
 }
 
 int StatEntry(const std::string& path, struct stat* st, bool follow_links) {
@@ -270,17 +318,22 @@ std::optional<FoundEntry> LookUpEntryIn(const std::string& host_folder,
 
 std::optional<std::string> LookUpFolder(char drive, const std::string* names, std::size_t count,
                                         struct stat& status) {
-  const std::string key = MemoKey(drive, names, count);
-  if (auto remembered = Cache().Remembered(key)) {
-    // One stat of the folder itself (its status is the caller's too), and one of each
-    // folder where a name was matched in another case.
-    if (::stat(remembered->host_folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
-        FolderIdentity::Of(status) == remembered->key &&
-        std::all_of(remembered->checks.begin(), remembered->checks.end(),
-                    [](const FolderCheck& check) { return check.StillHolds(); })) {
-      return remembered->host_folder;
-    }
+  drive = AsciiUpper(drive);
+  std::string key;
+  if (RecentFolder* recent = FindRecent(drive, names, count)) {
+    if (StillHolds(*recent->folder, status)) return recent->folder->host_folder;
+    recent->folder.reset();
+    key = MemoKey(drive, names, count);
     Cache().ForgetRemembered(key);
+  } else {
+    key = MemoKey(drive, names, count);
+    if (auto remembered = Cache().Remembered(key)) {
+      if (StillHolds(*remembered, status)) {
+        KeepRecent(drive, names, count, remembered);
+        return remembered->host_folder;
+      }
+      Cache().ForgetRemembered(key);
+    }
   }
 
   auto drive_folder = DriveHostFolder(drive);
@@ -315,7 +368,7 @@ std::optional<std::string> LookUpFolder(char drive, const std::string* names, st
   }
   answer.host_folder = folder;
   answer.key = FolderIdentity::Of(folder_status);
-  Cache().Remember(key, std::move(answer));
+  KeepRecent(drive, names, count, Cache().Remember(key, std::move(answer)));
   status = folder_status;
   return folder;
 }

@@ -36,11 +36,11 @@ std::string HostCurrentDirectory() {
 }  // namespace
 
 std::shared_ptr<const WorkingFolder> CurrentWorkingFolder() {
-  const std::string prefix = PrefixFolder();
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_current.folder && g_current.prefix == prefix) return g_current.folder;
+    if (g_current.folder && IsPrefixFolder(g_current.prefix)) return g_current.folder;
   }
+  const std::string prefix = PrefixFolder();
   WorkingFolder folder;
   folder.physical = HostCurrentDirectory();
   folder.host = folder.physical;

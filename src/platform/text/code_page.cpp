@@ -124,11 +124,15 @@ class ByteMapping {
 
 template <bool kUpper>
 std::string Convert(std::string_view text) {
-  const Kind kind = CurrentKind();
   const ByteMapping<kUpper> map_byte;
   std::string out(text.size(), '\0');
   std::size_t pos = 0;
+  // ASCII bytes before any other are characters of their own in every code page and
+  // map one to one: most names are done without asking which code page it is.
+  for (; pos < text.size() && IsAscii(text[pos]); ++pos) out[pos] = map_byte(text[pos]);
+  if (pos == text.size()) return out;
   // Bytes map one to one until the first character that needs the wide conversion.
+  const Kind kind = CurrentKind();
   for (; pos < text.size(); ++pos) {
     if (kind != Kind::kSingleByte && !IsAscii(text[pos])) break;
     out[pos] = map_byte(text[pos]);

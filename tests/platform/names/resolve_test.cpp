@@ -223,6 +223,29 @@ TEST_F(ResolveTest, DriveTableChangedBetweenCalls) {
   EXPECT_EQ(platform::GetCurrentDirectory(), "C:\\pkg");
 }
 
+// The same Windows folder in another prefix is another host folder: nothing found in
+// one prefix answers in the next, even while the first is still there.
+TEST_F(ResolveTest, RememberedFoldersBelongToTheirPrefix) {
+  const std::string first_album = prefix_.MakeFolderOnC("Album");
+  TempPrefix::WriteFile(first_album + "/One.jpg", "1");
+  const auto in_first = platform::Resolve("C:\\album\\one.jpg");
+  ASSERT_TRUE(in_first && in_first->exists);
+  EXPECT_EQ(in_first->HostPath().rfind(prefix_.prefix(), 0), 0u);
+  {
+    TempPrefix second;
+    const std::string second_album = second.MakeFolderOnC("ALBUM");
+    TempPrefix::WriteFile(second_album + "/Two.jpg", "22");
+    const auto one = platform::Resolve("C:\\album\\one.jpg");
+    ASSERT_TRUE(one);
+    EXPECT_FALSE(one->exists);
+    const auto two = platform::Resolve("C:\\album\\two.jpg");
+    ASSERT_TRUE(two && two->exists);
+    EXPECT_EQ(two->HostPath().rfind(second.prefix(), 0), 0u) << two->HostPath();
+  }
+  EXPECT_EQ(Found("C:\\album\\one.jpg"), "One.jpg");
+  EXPECT_EQ(Found("C:\\album\\two.jpg"), "");
+}
+
 // The same resolution serves every operation: a file not there is an answer, not an
 // error, and what was found is acted on without looking it up again.
 TEST_F(ResolveTest, OperationsActOnTheResolution) {
