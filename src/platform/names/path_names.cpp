@@ -2,6 +2,7 @@
 #include "platform/base/ascii.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/text/code_page.h"
 
@@ -52,7 +53,7 @@ void Apply(std::string_view text, FullPath& path, bool trim_last) {
 }
 
 // A control character or one of <>:"|?*, asked once per byte of every name.
-bool IsForbiddenByte(char c) {
+constexpr bool IsForbiddenByte(char c) {
   const auto byte = static_cast<unsigned char>(c);
   if (byte < 0x20) return true;
   switch (byte) {
@@ -133,11 +134,22 @@ bool HasDirectoryPart(std::string_view path) {
 }
 
 bool HasForbiddenCharacter(std::string_view component) {
+  // Every forbidden character is an ASCII byte; another character is only stepped
+  // over whole, so that a trail byte is never taken for one.
+  static constexpr auto kForbiddenAscii = [] {
+    std::array<bool, 0x80> table{};
+    for (int byte = 0; byte < 0x80; ++byte) table[byte] = IsForbiddenByte(static_cast<char>(byte));
+    return table;
+  }();
   std::size_t pos = 0;
   while (pos < component.size()) {
-    const std::size_t length = CharLengthAt(component, pos);
-    if (length == 1 && IsForbiddenByte(component[pos])) return true;
-    pos += length;
+    const auto byte = static_cast<unsigned char>(component[pos]);
+    if (byte < 0x80) {
+      if (kForbiddenAscii[byte]) return true;
+      ++pos;
+    } else {
+      pos += NonAsciiCharLengthAt(component, pos);
+    }
   }
   return false;
 }
