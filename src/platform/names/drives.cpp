@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -98,33 +99,37 @@ bool Holds(const std::string& root, std::string_view folder) {
   return folder[root.size()] == '/';
 }
 
+// The prefix folder in two parts, so that it can be compared without being built:
+// $WINEPREFIX, or the home folder followed by "/.wine".
+std::pair<std::string_view, std::string_view> PrefixParts() {
+  constexpr std::string_view kBelowHome = "/.wine";
+  if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0') {
+    return {prefix, {}};
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return {home, kBelowHome};
+  }
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    return {entry->pw_dir, kBelowHome};
+  }
+  return {{}, kBelowHome};
+}
+
 }  // namespace
 
 std::string PrefixFolder() {
-  if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0') {
-    return prefix;
-  }
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    return std::string(home) + "/.wine";
-  }
-  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-    return std::string(entry->pw_dir) + "/.wine";
-  }
-  return "/.wine";
+  const auto [head, tail] = PrefixParts();
+  std::string folder;
+  folder.reserve(head.size() + tail.size());
+  folder += head;
+  folder += tail;
+  return folder;
 }
 
 bool IsPrefixFolder(std::string_view folder) {
-  if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0') {
-    return folder == prefix;
-  }
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    const std::string_view home_folder(home);
-    constexpr std::string_view kTail = "/.wine";
-    return folder.size() == home_folder.size() + kTail.size() &&
-           folder.substr(0, home_folder.size()) == home_folder &&
-           folder.substr(home_folder.size()) == kTail;
-  }
-  return folder == PrefixFolder();
+  const auto [head, tail] = PrefixParts();
+  return folder.size() == head.size() + tail.size() && folder.starts_with(head) &&
+         folder.ends_with(tail);
 }
 
 std::optional<std::string> DriveHostFolder(char drive_letter) {

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
@@ -74,19 +73,37 @@ struct FolderCheck {
   }
 };
 
-// An answer of LookUpFolder. Names matched in their own spelling need no check of
-// their own: while the remembered host folder is the same folder, each of them is
-// still there and is still what a lookup finds first.
+// An answer of LookUpFolder: the host folder that names below a drive of a prefix were
+// found to denote. Names matched in their own spelling need no check of their own:
+// while the remembered host folder is the same folder, each of them is still there and
+// is still what a lookup finds first.
 struct RememberedFolder {
+  std::string prefix;
+  char drive = 0;  ///< upper case
+  std::vector<std::string> names;
   std::string host_folder;
   FolderIdentity key{};
   std::vector<FolderCheck> checks;
+  std::uint64_t last_use = 0;
+
+  bool Answers(char other_drive, const std::string* other_names, std::size_t count) const {
+    return drive == other_drive && names.size() == count &&
+           std::equal(names.begin(), names.end(), other_names);
+  }
+
+  // One stat of the folder itself (its status is the caller's too), and one of each
+  // folder where a name was matched in another case.
+  bool StillHolds(struct stat& status) const {
+    return ::stat(host_folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           FolderIdentity::Of(status) == key &&
+           std::all_of(checks.begin(), checks.end(),
+                       [](const FolderCheck& check) { return check.StillHolds(); });
+  }
 };
 
 // A handful of folders is all an installation touches at a time; the least recently
 // used listing goes when a new one would exceed this.
 constexpr std::size_t kMaxFolders = 16;
-constexpr std::size_t kMaxRemembered = 64;
 
 class NameCache {
  public:
@@ -172,26 +189,6 @@ class NameCache {
     names->stamp = FolderStamp::Of(folder);
   }
 
-  /// Shared, not copied: it is asked for in nearly every call.
-  std::shared_ptr<const RememberedFolder> Remembered(const std::string& key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto* folder = remembered_.Find(key);
-    return folder != nullptr ? *folder : nullptr;
-  }
-
-  std::shared_ptr<const RememberedFolder> Remember(const std::string& key,
-                                                   RememberedFolder folder) {
-    auto shared = std::make_shared<const RememberedFolder>(std::move(folder));
-    std::lock_guard<std::mutex> lock(mutex_);
-    remembered_.Put(key, shared);
-    return shared;
-  }
-
-  void ForgetRemembered(const std::string& key) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    remembered_.Erase(key);
-  }
-
   std::size_t scans() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return scans_;
@@ -200,7 +197,6 @@ class NameCache {
  private:
   mutable std::mutex mutex_;
   BoundedLru<FolderIdentity, FolderNames, FolderIdentityHash> folders_{kMaxFolders};
-  BoundedLru<std::string, std::shared_ptr<const RememberedFolder>> remembered_{kMaxRemembered};
   std::size_t scans_ = 0;
 };
 
@@ -209,69 +205,42 @@ NameCache& Cache() {
   return *cache;
 }
 
-// The answers of LookUpFolder this thread had last, found by comparing the names
-// themselves: building the shared cache's key, hashing it and taking the lock cost
-// more than the stat that checks an answer. An answer found here is checked exactly as
-// one from the shared cache is.
-struct RecentFolder {
-  std::string prefix;
-  char drive = 0;
-  std::vector<std::string> names;
-  std::shared_ptr<const RememberedFolder> folder;  ///< null: an empty place
-};
-constexpr std::size_t kRecentFolders = 4;  // the target in two spellings, the package
-thread_local std::array<RecentFolder, kRecentFolders> t_recent;
-thread_local std::size_t t_next_recent = 0;
+// The answers of LookUpFolder, per thread, found by comparing the names themselves: a
+// lookup is asked for in nearly every call, and a key built, hashed and looked up under
+// a lock cost more than the stat that checks the answer. The least recently used goes
+// when a new one would exceed the bound.
+constexpr std::size_t kMaxRemembered = 64;
+thread_local std::vector<RememberedFolder> t_remembered;
+thread_local std::uint64_t t_remembered_clock = 0;
 
-RecentFolder* FindRecent(char drive, const std::string* names, std::size_t count) {
-  for (RecentFolder& recent : t_recent) {
-    if (recent.folder && recent.drive == drive && recent.names.size() == count &&
-        std::equal(recent.names.begin(), recent.names.end(), names) &&
-        IsPrefixFolder(recent.prefix)) {
-      return &recent;
+RememberedFolder* FindRemembered(char drive, const std::string* names, std::size_t count) {
+  for (RememberedFolder& folder : t_remembered) {
+    if (folder.Answers(drive, names, count) && IsPrefixFolder(folder.prefix)) {
+      folder.last_use = ++t_remembered_clock;
+      return &folder;
     }
   }
   return nullptr;
 }
 
-void KeepRecent(char drive, const std::string* names, std::size_t count,
-                std::shared_ptr<const RememberedFolder> folder) {
-  RecentFolder& recent = t_recent[t_next_recent];
-  t_next_recent = (t_next_recent + 1) % kRecentFolders;
-  recent.prefix = PrefixFolder();
-  recent.drive = drive;
-  recent.names.assign(names, names + count);
-  recent.folder = std::move(folder);
+void Remember(RememberedFolder folder) {
+  folder.last_use = ++t_remembered_clock;
+  if (t_remembered.size() < kMaxRemembered) {
+    t_remembered.push_back(std::move(folder));
+    return;
+  }
+  *std::min_element(t_remembered.begin(), t_remembered.end(),
+                    [](const RememberedFolder& a, const RememberedFolder& b) {
+                      return a.last_use < b.last_use;
+                    }) = std::move(folder);
 }
 
-// One stat of the remembered folder itself (its status is the caller's too), and one
-// of each folder where a name was matched in another case.
-bool StillHolds(const RememberedFolder& remembered, struct stat& status) {
-  return ::stat(remembered.host_folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
-         FolderIdentity::Of(status) == remembered.key &&
-         std::all_of(remembered.checks.begin(), remembered.checks.end(),
-                     [](const FolderCheck& check) { return check.StillHolds(); });
+void Forget(const RememberedFolder* folder) {
+  t_remembered.erase(t_remembered.begin() + (folder - t_remembered.data()));
 }
 
 int StatEntry(const std::string& path, struct stat* st, bool follow_links) {
   return follow_links ? ::stat(path.c_str(), st) : ::lstat(path.c_str(), st);
-}
-
-// Prefix, drive and names, each name preceded by its length so that no name can run
-// into the next.
-std::string MemoKey(char drive, const std::string* names, std::size_t count) {
-  std::string key = PrefixFolder();
-  std::size_t length = key.size() + 2;
-  for (std::size_t i = 0; i < count; ++i) length += names[i].size() + 8;
-  key.reserve(length);
-  key += '\0';
-  key += AsciiUpper(drive);
-  for (std::size_t i = 0; i < count; ++i) {
-    key += std::to_string(names[i].size());
-    key += ':';
-    key += names[i];
-  }
-  return key;
 }
 
 }  // namespace
@@ -319,21 +288,9 @@ std::optional<FoundEntry> LookUpEntryIn(const std::string& host_folder,
 std::optional<std::string> LookUpFolder(char drive, const std::string* names, std::size_t count,
                                         struct stat& status) {
   drive = AsciiUpper(drive);
-  std::string key;
-  if (RecentFolder* recent = FindRecent(drive, names, count)) {
-    if (StillHolds(*recent->folder, status)) return recent->folder->host_folder;
-    recent->folder.reset();
-    key = MemoKey(drive, names, count);
-    Cache().ForgetRemembered(key);
-  } else {
-    key = MemoKey(drive, names, count);
-    if (auto remembered = Cache().Remembered(key)) {
-      if (StillHolds(*remembered, status)) {
-        KeepRecent(drive, names, count, remembered);
-        return remembered->host_folder;
-      }
-      Cache().ForgetRemembered(key);
-    }
+  if (RememberedFolder* remembered = FindRemembered(drive, names, count)) {
+    if (remembered->StillHolds(status)) return remembered->host_folder;
+    Forget(remembered);
   }
 
   auto drive_folder = DriveHostFolder(drive);
@@ -366,9 +323,12 @@ std::optional<std::string> LookUpFolder(char drive, const std::string* names, st
     folder = JoinHostPath(folder, entry->name);
     folder_status = entry->status;
   }
+  answer.prefix = PrefixFolder();
+  answer.drive = drive;
+  answer.names.assign(names, names + count);
   answer.host_folder = folder;
   answer.key = FolderIdentity::Of(folder_status);
-  KeepRecent(drive, names, count, Cache().Remember(key, std::move(answer)));
+  Remember(std::move(answer));
   status = folder_status;
   return folder;
 }
