@@ -220,6 +220,31 @@ std::string FormatFullPath(const FullPath& path) {
   return text;
 }
 
+std::string_view DropFolderTrailingDot(std::string_view component) {
+  if (component == "." || component == ".." || !component.ends_with('.')) return component;
+  component.remove_suffix(1);
+  return component;
+}
+
+bool IsDosDeviceName(std::string_view component) {
+  std::string_view stem = component.substr(0, component.find_first_of(".:"));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  std::string upper(stem);
+  for (char& c : upper) c = AsciiUpper(c);
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
+      upper == "CONOUT$") {
+    return true;
+  }
+  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
+         upper[3] >= '1' && upper[3] <= '9';
+}
+
+std::size_t CountCharacters(std::string_view path) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < path.size(); pos += CharLengthAt(path, pos)) ++count;
+  return count;
+}
+
 char VolumeRootDrive(std::string_view root) {
   const PathKind kind = ClassifyPath(root);
   if (kind == PathKind::kDriveRelative && root.size() == 2) return root[0];

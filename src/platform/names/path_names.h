@@ -6,6 +6,7 @@
 // character ends, so that the trail byte 0x5C of a double-byte character never counts
 // as a separator). In the examples <95 5C> is Shift_JIS's 表.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -145,6 +146,43 @@ std::optional<FullPath> MakeFullPath(std::string_view path, const std::optional<
 ///   {'d', {}, false}      => d:\  (a root)
 /// @endcode
 std::string FormatFullPath(const FullPath& path);
+
+/// A folder component as a full path name spells it: one trailing dot dropped, as
+/// Wine 8's GetFullPathNameA does for every component but the last (which loses all
+/// its trailing dots and spaces instead). Trailing spaces of a folder stay; "." and
+/// ".." are not names and stay as they are.
+///
+/// @code
+///   Sunsets.    => Sunsets        Sunsets..  => Sunsets.       ...   => ..
+///   Sunsets .   => "Sunsets "     a. .       => "a. "          a.b.  => a.b
+///   "Sunsets "  => "Sunsets "     ". "       => ". "           ..    => ..
+/// @endcode
+std::string_view DropFolderTrailingDot(std::string_view component);
+
+/// True when a component names a DOS device rather than a file: CON, PRN, AUX, NUL,
+/// COM1-COM9, LPT1-LPT9, CONIN$ or CONOUT$ in any letter case, alone or before a dot or
+/// a colon, trailing spaces before it ignored. Wine 8 opens the device for such a last
+/// component in any folder; COM0, COM10, LPT0, CLOCK$ and " con" are files there.
+///
+/// @code
+///   CON  con  aux.jpg  nul.txt  lpt1.x.jpg  "con .txt"  con.  com1:  CONIN$  => true
+///   COM0  COM10  LPT0  CLOCK$  " con"  conx  CONX.txt  co n  c.on            => false
+/// @endcode
+bool IsDosDeviceName(std::string_view component);
+
+/// The most characters a Windows path may have for the viewer's ANSI file functions
+/// under Wine 8 (CreateFileA, CreateDirectoryA, GetFileAttributesA): 260 open, 261 fail
+/// with error 206. Characters, not bytes: a double-byte character counts once.
+inline constexpr std::size_t kMaxAnsiPathCharacters = 260;
+
+/// The number of characters of `path` in the system code page (a double-byte character
+/// counts once), to hold against kMaxAnsiPathCharacters.
+///
+/// @code
+///   C:\a.jpg       => 8
+///   C:\<95 5C>     => 4   (Shift_JIS)
+/// @endcode
+std::size_t CountCharacters(std::string_view path);
 
 /// The drive of a volume root: a letter of either case and a colon, with or without
 /// one separator after it. Anything longer, or any other kind, names no volume.

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -183,6 +184,60 @@ TEST(ParseFullPathTest, TakesAFullNameWhole) {
   EXPECT_EQ(platform::ParseFullPath("pkg"), std::nullopt);
   EXPECT_EQ(platform::ParseFullPath("C:pkg"), std::nullopt);
   EXPECT_EQ(platform::ParseFullPath("\\\\x\\y"), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// Measured with GetFullPathNameA under Wine 8 (tests/wine_probes/tables): the folder
+// component before "\pics.aur" as the full name spells it.
+TEST(DropFolderTrailingDotTest, OneDotAsWineDropsIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Sunsets.", "Sunsets"},
+      {"Sunsets..", "Sunsets."},
+      {"Sunsets...", "Sunsets.."},
+      {"Sunsets .", "Sunsets "},
+      {"Sunsets. .", "Sunsets. "},
+      {"Sunsets ", "Sunsets "},
+      {" Sunsets", " Sunsets"},
+      {"a. .", "a. "},
+      {"...", ".."},
+      {". ", ". "},
+      {".. ", ".. "},
+      {" .", " "},
+      {" ..", " ."},
+      {"a.b.", "a.b"},
+      {".a.", ".a"},
+      {".", "."},
+      {"..", ".."},
+      {"a. b", "a. b"},
+  };
+  for (const auto& [component, expected] : cases) {
+    EXPECT_EQ(platform::DropFolderTrailingDot(component), expected) << '"' << component << '"';
+  }
+}
+
+// Measured with GetFullPathNameA and CreateFileA under Wine 8: \\.\<device> and the
+// device opened, or a file created.
+TEST(IsDosDeviceNameTest, DevicesAsWineOpensThem) {
+  const char* const devices[] = {
+      "CON",     "con",       "Con",       "PRN",         "AUX",     "NUL",         "COM1",
+      "COM9",    "LPT1",      "LPT9",      "CONIN$",      "CONOUT$", "conin$.txt",  "conout$.x",
+      "aux.jpg", "con.txt",   "nul.jpg",   "com1.jpg",    "prn.aur", "lpt1.x.jpg",  "con .txt",
+      "con.",    "con ",      "con. .",    "con:",        "nul:x",   "NUL.TXT.JPG", "con.x.y",
+      "com1 ",   "com1..jpg", "com1 .jpg", "com1 . .jpg", "CON."};
+  for (const char* name : devices) EXPECT_TRUE(platform::IsDosDeviceName(name)) << name;
+  const char* const files[] = {"COM0", "COM10", "LPT0", "LPT10",    "CLOCK$",  " con",    "conx",
+                               "xcon", "co n",  "c.on", "CONX.txt", "COM\xB9", "LPT\xB3", ""};
+  for (const char* name : files) EXPECT_FALSE(platform::IsDosDeviceName(name)) << name;
+}
+
+TEST(CountCharactersTest, DoubleByteCharactersCountOnce) {
+  EXPECT_EQ(platform::CountCharacters("C:\\a.jpg"), 8u);
+  EXPECT_EQ(platform::CountCharacters(""), 0u);
+  GLIMMORA_USE_LOCALE(locale, testing_support::TestLocale::kShiftJis);
+  EXPECT_EQ(platform::CountCharacters("C:\\\x95\x5C\x88\x9F"), 5u);
 }
 
 }  // namespace
