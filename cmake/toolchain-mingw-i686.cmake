@@ -1,0 +1,28 @@
+# Cross-builds the 32-bit Windows program (i686) with Debian's MinGW-w64. Its tests run
+# under Wine only where wine32 (i386) runs, which needs a kernel with 32-bit emulation:
+#
+#   cmake -S . -B build-windows-i686 --toolchain cmake/toolchain-mingw-i686.cmake
+#
+# The posix thread model, not win32: GCC 12's win32 model has no std::thread or
+# std::mutex, which the host layer uses. Its pthreads library is linked statically
+# with the C++ runtime (see cmake/windows.cmake), so the program still needs no DLL
+# beyond the system's.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(glimmora_mingw_triplet i686-w64-mingw32)
+set(CMAKE_C_COMPILER ${glimmora_mingw_triplet}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${glimmora_mingw_triplet}-g++-posix)
+set(CMAKE_RC_COMPILER ${glimmora_mingw_triplet}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${glimmora_mingw_triplet})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# ctest runs the test programs through Wine, which starts 32-bit programs in wine32.
+find_program(GLIMMORA_WINE wine)
+if(GLIMMORA_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${GLIMMORA_WINE})
+endif()
