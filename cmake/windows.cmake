@@ -105,5 +105,5 @@ glimmora_windows_test_suite(platform
   LIBRARIES glimmora_platform
   CODE_PAGES 1252 932)
 glimmora_windows_test_suite(install
-  SOURCES string_table_test.cpp
+  SOURCES string_table_test.cpp windows/windows_api_test.cpp
   LIBRARIES glimmora_install)
