@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -38,7 +39,7 @@ bool IsWindowsProgram(const std::string& host_path) {
   return got == 2 && mark[0] == 'M' && mark[1] == 'Z';
 }
 
-// Full path of an executable regular file named `program` in a folder of PATH.
+// Absolute path of an executable regular file named `program` in a folder of PATH.
 std::optional<std::string> FindOnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
   if (path == nullptr) return std::nullopt;
@@ -52,7 +53,10 @@ std::optional<std::string> FindOnPath(const std::string& program) {
     struct stat info {};
     if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
+      // Absolute, as the program is started in another folder.
+      std::error_code error;
+      std::string absolute = std::filesystem::absolute(candidate, error).string();
+      if (!error) return absolute;
     }
     start = end + 1;
   }
@@ -62,18 +66,20 @@ std::optional<std::string> FindOnPath(const std::string& program) {
 // The spawn settings: a new session (so the program outlives the setup and its
 // terminal), the standard descriptors on /dev/null (an inherited pipe would keep
 // `glimmora-setup | cat` waiting until the viewer ends, and Wine's first-run chatter
-// would land in the user's terminal after the prompt), signals as a fresh program expects them, and
+// would land in the user's terminal after the prompt), signals as a fresh program expects them,
 // none of our descriptors beyond the standard three (an open list file would
-// otherwise stay open in the launcher).
+// otherwise stay open in the launcher), and the given folder as the current
+// directory (the package folder inherited would keep a CD busy while the viewer runs).
 class SpawnSettings {
  public:
-  SpawnSettings() {
+  explicit SpawnSettings(const std::string& folder) {
     posix_spawn_file_actions_init(&actions_);
     posix_spawnattr_init(&attributes_);
     ok_ =
         posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0 &&
         posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
-        posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0;
+        posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
+        (folder.empty() || posix_spawn_file_actions_addchdir_np(&actions_, folder.c_str()) == 0);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     ok_ = ok_ && posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1) == 0;
 #endif
@@ -132,12 +138,18 @@ bool StartProgram(std::string_view windows_path, std::string* reason) {
   if (stat(file->path.c_str(), &info) != 0) return fail("no such file");
   if (!S_ISREG(info.st_mode)) return fail("not a regular file");
 
-  std::vector<std::string> argv = {file->path};
-  const bool windowsProgram = IsWindowsProgram(file->path);
+  // Absolute, as it is taken after the change of folder (a relative WINEPREFIX).
+  std::error_code error;
+  const std::string program = std::filesystem::absolute(file->path, error).string();
+  if (error) return fail("no such file");
+  std::vector<std::string> argv = {program};
+  const bool windowsProgram = IsWindowsProgram(program);
   if (windowsProgram) {
-    if (std::optional<std::string> wine = FindOnPath("wine")) argv = {*wine, file->path};
+    if (std::optional<std::string> wine = FindOnPath("wine")) argv = {*wine, program};
   }
-  if (StartDetached(argv, reason)) return true;
+  // The launcher runs in its own folder, the viewer's, as a program started from
+  // there expects.
+  if (StartDetached(argv, reason, SplitHostPath(program).folder)) return true;
   // Started as it is, a Windows program fails for want of wine, not of its own.
   if (windowsProgram && argv.size() == 1) {
     return fail("a Windows program needs wine, and there is no wine on PATH");
@@ -145,7 +157,8 @@ bool StartProgram(std::string_view windows_path, std::string* reason) {
   return false;
 }
 
-bool StartDetached(const std::vector<std::string>& argv, std::string* reason) {
+bool StartDetached(const std::vector<std::string>& argv, std::string* reason,
+                   const std::string& folder) {
   const auto fail = [reason](int error) {
     if (reason != nullptr) *reason = std::strerror(error);
     return false;
@@ -156,7 +169,7 @@ bool StartDetached(const std::vector<std::string>& argv, std::string* reason) {
   for (std::string& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
 
-  SpawnSettings settings;
+  SpawnSettings settings(folder);
   if (!settings.ok()) return fail(ENOMEM);
   pid_t pid = 0;
   // posix_spawn(p) reports a failed exec (no execute bit, not a program) as its result.

@@ -7,9 +7,10 @@
 
 namespace platform {
 
-/// Starts the program that the Windows path names, with no arguments, in a new
-/// session, standard input, output and error on /dev/null (as a program started
-/// from a window has no console), without waiting for it. A file that begins with
+/// Starts the program that the Windows path names, with no arguments, in its own
+/// folder as its current directory, in a new session, standard input, output and
+/// error on /dev/null (as a program started from a window has no console), without
+/// waiting for it. A file that begins with
 /// "MZ" is started as `wine <host path>` when wine is on PATH.
 /// False when it could not be started, with the reason in `reason` when given:
 ///
@@ -26,9 +27,11 @@ bool StartProgram(std::string_view windows_path, std::string* reason = nullptr);
 
 /// Starts argv[0] (looked up on PATH when it has no '/') with the given arguments, in
 /// the same way: a new session, the standard descriptors on /dev/null and no other,
-/// not waited for. False when it could not be started, with the system's reason in
-/// `reason` when given.
-bool StartDetached(const std::vector<std::string>& argv, std::string* reason = nullptr);
+/// not waited for; in `folder` when one is given, else in the current directory.
+/// False when it could not be started, with the system's reason in `reason` when
+/// given.
+bool StartDetached(const std::vector<std::string>& argv, std::string* reason = nullptr,
+                   const std::string& folder = "");
 
 /// Sleeps for the given number of milliseconds.
 void SleepMilliseconds(unsigned milliseconds);

@@ -74,10 +74,10 @@ std::string StatField(const std::string& stat, int index) {
   return field;
 }
 
-TEST_F(LauncherTest, StartsAScriptInANewSessionWithStdinFromDevNull) {
+TEST_F(LauncherTest, StartsAScriptInItsFolderInANewSessionWithStdinFromDevNull) {
   WriteProgram("Viewer/sglmexec.exe", RecordingScript());
-  const std::string cwd = prefix_.MakeFolderOnC("package");
-  TempPrefix::ChangeHostDirectory(cwd);
+  const std::string package = prefix_.MakeFolderOnC("package");
+  TempPrefix::ChangeHostDirectory(package);
 
   ASSERT_TRUE(StartProgram("C:\\Viewer\\sglmexec.exe"));
   const std::vector<std::string> lines = WaitForMarker();
@@ -87,7 +87,8 @@ TEST_F(LauncherTest, StartsAScriptInANewSessionWithStdinFromDevNull) {
   EXPECT_EQ(StatField(lines[1], 5), pid) << "not the leader of its own process group";
   EXPECT_NE(StatField(lines[1], 6), std::to_string(getsid(0)));
   EXPECT_EQ(lines[2], "/dev/null");
-  EXPECT_EQ(fs::canonical(lines[3]), fs::canonical(cwd));
+  // The viewer's folder, not the package's: that would keep a CD busy.
+  EXPECT_EQ(fs::canonical(lines[3]), fs::canonical(prefix_.drive_c() + "/Viewer"));
   EXPECT_EQ(lines[4], "inherited");
 
   // Once it has ended, it is collected: no zombie stays behind.
@@ -108,16 +109,40 @@ TEST_F(LauncherTest, WindowsProgramStartsThroughWineOnPath) {
   const std::string bin = prefix_.root() + "/bin";
   fs::create_directories(bin);
   TempPrefix::WriteFile(bin + "/wine",
-                        "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" +
+                        "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; "
+                        "done; pwd; } > '" +
                             marker_ + ".tmp'\nmv '" + marker_ + ".tmp' '" + marker_ + "'\n");
   chmod((bin + "/wine").c_str(), 0755);
   setenv("PATH", (bin + ":" + saved_path_).c_str(), 1);
 
   ASSERT_TRUE(StartProgram("C:\\Viewer\\sglmexec.exe"));
   const std::vector<std::string> lines = WaitForMarker();
-  ASSERT_EQ(lines.size(), 2u) << "wine did not run";
+  ASSERT_EQ(lines.size(), 3u) << "wine did not run";
   EXPECT_EQ(lines[0], "1");
   EXPECT_EQ(fs::canonical(lines[1]), fs::canonical(exe));
+  EXPECT_EQ(fs::canonical(lines[2]), fs::canonical(prefix_.drive_c() + "/Viewer"));
+}
+
+// Names taken against the setup's current directory still name the same files once
+// the launcher runs in its own folder: a relative prefix, wine found through a
+// relative PATH entry.
+TEST_F(LauncherTest, RelativeNamesAreTakenBeforeTheChangeOfFolder) {
+  const std::string exe =
+      WriteProgram("Viewer/sglmexec.exe", std::string("MZ\x90\0\x03", 5) + "rest", 0644);
+  fs::create_directories(prefix_.root() + "/bin");
+  TempPrefix::WriteFile(prefix_.root() + "/bin/wine", "#!/bin/sh\necho \"$1\" > '" + marker_ +
+                                                          ".tmp'\nmv '" + marker_ + ".tmp' '" +
+                                                          marker_ + "'\n");
+  chmod((prefix_.root() + "/bin/wine").c_str(), 0755);
+  TempPrefix::ChangeHostDirectory(prefix_.root());
+  setenv("PATH", ("bin:" + saved_path_).c_str(), 1);
+  const testing_support::ScopedEnvironmentVariable relative(
+      "WINEPREFIX", fs::relative(prefix_.prefix(), prefix_.root()).string());
+
+  ASSERT_TRUE(StartProgram("C:\\Viewer\\sglmexec.exe"));
+  const std::vector<std::string> lines = WaitForMarker();
+  ASSERT_EQ(lines.size(), 1u) << "wine did not run";
+  EXPECT_EQ(fs::canonical(lines[0]), fs::canonical(exe));
 }
 
 struct FailureCase {
