@@ -2,9 +2,11 @@
 
 #include <pthread.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cwchar>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -14,7 +16,6 @@
 #include "platform/files/file_error.h"
 #include "platform/process/launcher.h"
 #include "platform/process/terminal_size.h"
-#include "platform/text/code_page.h"
 #include "shell/exit_status.h"
 #include "shell/framework_text.h"
 
@@ -27,26 +28,59 @@ constexpr int kBarMinColumns = 30;
 // ~30 redraws a second: a terminal shows no more, and each costs a write.
 constexpr unsigned kRedrawIntervalMs = 33;
 
-/// The status text fitted to `columns` characters, control characters shown as '?'
-/// so that a carriage return in a file name cannot break the line drawn in place.
-/// `used` gets the number of characters kept.
+/// The status text as the terminal shows it, fitted to `columns` screen columns. Each
+/// character takes the columns that wcwidth gives it in the locale (2 for a Japanese,
+/// Chinese or Korean character or an emoji, 0 for a combining mark), so a line of
+/// wide names never wraps; a character that does not fit whole ends the text, so none
+/// is ever split. A control character, or a byte that begins no character of the
+/// code page, is shown as '?', so that a carriage return in a file name cannot break
+/// the line drawn in place. `used` gets the number of columns taken.
+///
+///   "b.jpg", 3           => "b.j"        3 columns
+///   "日本語.jpg", 5       => "日本"       4: the third would need columns 5 and 6
+///   "日本語.jpg", 7       => "日本語."    7
+///   "a\rb\tc", 10        => "a?b?c"      5
+///   "e\u0301x", 1        => "e\u0301"    1: the accent goes with its letter
+///   "a\xFFb" (UTF-8), 10 => "a?b"        3
 std::string FitToColumns(const std::string& text, int columns, int& used) {
   std::string fitted;
+  used = 0;
+  std::mbstate_t state{};
   std::size_t pos = 0;
-  for (used = 0; pos < text.size() && used < columns; ++used) {
-    const std::size_t length = platform::CharLengthAt(text, pos);
+  while (pos < text.size()) {
     const unsigned char first = static_cast<unsigned char>(text[pos]);
-    if (length == 1 && (first < 0x20 || first == 0x7F)) {
-      fitted += '?';
+    std::size_t length = 1;
+    int width = 1;
+    bool shown = true;
+    if (first < 0x80) {
+      // ASCII is one character of one column in every code page.
+      shown = first >= 0x20 && first != 0x7F;
     } else {
-      fitted.append(text, pos, length);
+      wchar_t wide = 0;
+      length = std::mbrtowc(&wide, text.data() + pos, text.size() - pos, &state);
+      if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
+        state = std::mbstate_t{};
+        length = 1;
+        shown = false;
+      } else {
+        width = ::wcwidth(wide);
+        shown = width >= 0;  // a C1 control, or nothing printable
+        if (!shown) width = 1;
+      }
     }
+    if (used + width > columns) break;
+    if (shown) {
+      fitted.append(text, pos, length);
+    } else {
+      fitted += '?';
+    }
+    used += width;
     pos += length;
   }
   return fitted;
 }
 
-/// The progress line and its width in characters.
+/// The progress line and its width in screen columns.
 std::string ComposeLine(const std::string& status, int position, int maximum, int columns,
                         int& width) {
   std::string line;

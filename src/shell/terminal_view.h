@@ -96,7 +96,7 @@ class TerminalView : public InstallerView {
   int maximum_ = 0;
   int position_ = 0;
   bool line_open_ = false;
-  /// Width in characters of the line on screen, and of the terminal it was drawn on.
+  /// Width in screen columns of the line on screen, and of the terminal it was drawn on.
   int drawn_length_ = 0;
   int drawn_columns_ = 0;
   int result_ = -1;
@@ -104,10 +104,13 @@ class TerminalView : public InstallerView {
 
 /// The line drawn in place, without the leading "\r" and the clearing: the bar
 /// (20 cells, fewer below 64 columns, none below 30) and the status fitted to
-/// `columns` - 1 characters, control characters shown as '?'.
+/// `columns` - 1 screen columns (a wide character takes two, and is never split),
+/// control characters shown as '?'.
 ///
-///   80 columns, 1 of 2, "b.jpg"  => [##########----------] b.jpg
-///   40 columns, 1 of 2, "b.jpg"  => [######------] b.jpg
-///   20 columns, 1 of 2, "b.jpg"  => b.jpg
-///   no range, "a\rb"             => a?b
+///   80 columns, 1 of 2, "b.jpg"     => [##########----------] b.jpg
+///   40 columns, 1 of 2, "b.jpg"     => [######------] b.jpg
+///   20 columns, 1 of 2, "b.jpg"     => b.jpg
+///   no range, "a\rb"                => a?b
+///   10 columns, no range, "写真.jpg" => 写真.jpg  (8 columns)
+///    6 columns, no range, "写真.jpg" => 写真.   (5 columns)
 std::string ProgressLine(const std::string& status, int position, int maximum, int columns);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -37,7 +38,10 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 /// A tmux server of the test's own, gone with it.
 class Tmux {
  public:
-  Tmux() : base_("tmux -L glimmora-e2e-" + std::to_string(getpid()) + " -f /dev/null ") {}
+  // UTF-8 whatever the test's own locale, so that wide names reach the window whole.
+  Tmux()
+      : base_("LC_ALL=C.UTF-8 tmux -u -L glimmora-e2e-" + std::to_string(getpid()) +
+              " -f /dev/null ") {}
   ~Tmux() { Output(base_ + "kill-server 2>/dev/null"); }
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
@@ -126,6 +130,78 @@ TEST(TerminalResizeTest, ANarrowerWindowMidRunLeavesOneLineOfProgress) {
   EXPECT_EQ(Prefix::ReadFile(done), "0\n");
 
   EXPECT_EQ(progressRows(), std::vector<std::string>{"[########] Launching Glimmora"});
+}
+
+/// The rows of the window that show something other than the shell's "before" lines.
+std::vector<std::string> ProgressRows(const Tmux& tmux) {
+  std::vector<std::string> shown;
+  for (const std::string& row : tmux.Screen()) {
+    if (row.find_first_not_of(' ') != std::string::npos && !row.starts_with("before ")) {
+      shown.push_back(row);
+    }
+  }
+  return shown;
+}
+
+// Japanese names take two columns a character: fitted by characters, each redraw of
+// the line wrapped and the window filled with copies of it.
+TEST(TerminalResizeTest, WideNamesInANarrowWindowKeepOneLine) {
+  ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0) << "tmux is missing: scripts/deps.sh";
+  Prefix prefix;
+  const std::string viewer = prefix.MakeFolderOnC("Program Files/Glimmora");
+  Prefix::WriteFile(prefix.drive_c() + "/windows/glimmora.ini",
+                    "[Paths]\r\nProgramPath=C:\\Program Files\\Glimmora\\glimmora.exe\r\n");
+  Prefix::WriteFile(viewer + "/sglmexec.exe", "#!/bin/sh\nexit 0\n");
+  fs::permissions(viewer + "/sglmexec.exe", fs::perms::owner_all);
+  const std::string package = prefix.root() + "/package";
+  fs::create_directories(package);
+  Prefix::WriteFile(package + "/collectn.ini", "[General]\r\nBaseDir=Wide\r\n");
+  // 21 characters, 42 columns, before the number.
+  const std::string stem = "夕焼けの海と山の写真アルバムから選んだ一枚";
+  std::string list;
+  std::string middle;
+  for (int i = 0; i < 400; ++i) {
+    const std::string name = stem + "-" + std::to_string(1000 + i) + ".jpg";
+    Prefix::WriteFile(package + "/" + name, "picture");
+    list += name + "\r\n";
+    if (i == 200) middle = name;
+  }
+  // One file halfway large enough to stop the setup while it copies: sparse, so that
+  // nothing is laid down to make it.
+  fs::resize_file(package + "/" + middle, std::uintmax_t{1} << 27);
+  Prefix::WriteFile(package + "/pics.aur", "album");
+  Prefix::WriteFile(package + "/filelist.txt", list + "pics.aur\r\n");
+  const std::string pidFile = prefix.root() + "/pid";
+  const std::string done = prefix.root() + "/done";
+
+  Tmux tmux;
+  // In the background of a shell without job control: the same terminal and process
+  // group, and its process id known.
+  const std::string command =
+      "for n in 1 2 3 4 5 6; do echo before $n; done; cd " + Quoted(package) +
+      "; env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 WINEPREFIX=" + Quoted(prefix.prefix()) +
+      " " + Quoted(GLIMMORA_SETUP_PATH) + " & echo $! > " + Quoted(pidFile) +
+      "; wait $!; echo $? > " + Quoted(done) + "; exec sleep 120";
+  const std::string script = prefix.root() + "/run.sh";
+  Prefix::WriteFile(script, command + "\n");
+  tmux.Run("new-session -d -s setup -x 40 -y 20 " + Quoted("sh " + Quoted(script)));
+
+  // Stopped halfway, while it copies the large file: one line, the name's first 12
+  // characters (24 of the 24 columns beside the bar), not half of the 13th.
+  ASSERT_TRUE(
+      WaitFor([&] { return fs::exists(viewer + "/Wide/" + middle); }, std::chrono::seconds(60)));
+  const pid_t setup = static_cast<pid_t>(std::stol(Prefix::ReadFile(pidFile)));
+  ASSERT_EQ(kill(setup, SIGSTOP), 0);
+  const bool stoppedHalfway = !fs::exists(viewer + "/Wide/pics.aur");
+  const std::vector<std::string> halfway = ProgressRows(tmux);
+  kill(setup, SIGCONT);
+  ASSERT_TRUE(stoppedHalfway) << "the copy ended before it was stopped: make the file larger";
+  ASSERT_EQ(halfway.size(), 1u) << testing::PrintToString(halfway);
+  EXPECT_TRUE(halfway[0].ends_with("] 夕焼けの海と山の写真アル")) << halfway[0];
+
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(done); }, std::chrono::seconds(120)));
+  EXPECT_EQ(Prefix::ReadFile(done), "0\n");
+  EXPECT_EQ(ProgressRows(tmux), std::vector<std::string>{"[############] Launching Glimmora!"});
 }
 
 }  // namespace

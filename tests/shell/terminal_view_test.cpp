@@ -15,6 +15,7 @@
 #include "platform/files/file_error.h"
 #include "platform/process/launcher.h"
 #include "shell/framework_text.h"
+#include "support/test_locales.h"
 
 namespace {
 
@@ -215,6 +216,52 @@ INSTANTIATE_TEST_SUITE_P(
                     WidthCase{30, "[####----] sunset-over-the-ba"},  // the bar shrinks
                     WidthCase{29, "sunset-over-the-bay.jpg"},        // then goes
                     WidthCase{10, "sunset-ov"}, WidthCase{2, "s"}));
+
+struct WideCase {
+  testing_support::TestLocale locale;
+  std::string status;
+  int columns;
+  int maximum;  // 0: no bar
+  std::string line;
+};
+
+void PrintTo(const WideCase& c, std::ostream* out) {
+  *out << testing::PrintToString(c.status) << " in " << c.columns << " columns";
+}
+
+class WideProgressLineTest : public testing::TestWithParam<WideCase> {};
+
+// Fitted by the columns the terminal gives each character as it is shown, never by
+// bytes or characters, and never splitting one.
+TEST_P(WideProgressLineTest, FitsTheScreenColumnsLessOne) {
+  const WideCase& c = GetParam();
+  GLIMMORA_USE_LOCALE(locale, c.locale);
+  EXPECT_EQ(ProgressLine(c.status, 1, c.maximum, c.columns), c.line);
+}
+
+using testing_support::TestLocale;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WideProgressLineTest,
+    testing::Values(
+        // Japanese and Chinese characters take two columns each.
+        WideCase{TestLocale::kUtf8, "写真.jpg", 10, 0, "写真.jpg"},
+        WideCase{TestLocale::kUtf8, "写真.jpg", 6, 0, "写真."},
+        WideCase{TestLocale::kUtf8, "写真.jpg", 5, 0, "写真"},
+        WideCase{TestLocale::kUtf8, "写真.jpg", 4, 0, "写"},  // not half of 真
+        WideCase{TestLocale::kUtf8, "日本语的照片.jpg", 40, 2, "[######------] 日本语的照片.jpg"},
+        WideCase{TestLocale::kUtf8, "日本語の写真アルバム.jpg", 40, 2,
+                 "[######------] 日本語の写真アルバム.jpg"},  // 39 columns
+        WideCase{TestLocale::kUtf8, "日本語の写真アルバム.jpg", 30, 2,
+                 "[####----] 日本語の写真アルバ"},
+        WideCase{TestLocale::kUtf8, "\U0001F305\U0001F305\U0001F305.jpg", 6, 0,
+                 "\U0001F305\U0001F305"},  // emoji
+        // A combining accent takes no column of its own and stays with its letter.
+        WideCase{TestLocale::kUtf8, "e\u0301e\u0301.jpg", 2, 0, "e\u0301"},
+        // C1 controls and bytes that begin no character are shown as '?'.
+        WideCase{TestLocale::kUtf8, "x\xC2\x85y\xC2\x9Bz", 10, 0, "x?y?z"},
+        WideCase{TestLocale::kUtf8, "x\xFF\xE5\x86y", 10, 0, "x???y"},
+        WideCase{TestLocale::kLatin1, "caf\xE9\x85\x9B.jpg", 20, 0, "caf\xE9??.jpg"}));
 
 /// A view on a terminal whose width the test sets, drawing every change.
 class TerminalLookTest : public TerminalViewTest {
