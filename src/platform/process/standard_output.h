@@ -1,7 +1,8 @@
 #pragma once
 // The standard descriptors of the process, as GNU tools treat them: a closed one is
 // never reused by a file the setup opens, and a failed write on standard output is
-// reported at the end without ever stopping the installation.
+// reported at the end without ever stopping the installation, unless its reader
+// had simply gone away.
 
 #include <string>
 
@@ -14,8 +15,9 @@ namespace platform {
 void GuardStandardDescriptors();
 
 /// Flushes and closes standard output. "" when everything written reached it (or
-/// nothing was written), otherwise the reason: "write error: No space left on
-/// device".
+/// nothing was written), or when what did not was refused because its reader had
+/// gone (EPIPE: `| head -3` read what it wanted); otherwise the reason: "write
+/// error: No space left on device".
 std::string CloseStandardOutput();
 
 }  // namespace platform

@@ -12,8 +12,13 @@
 namespace platform {
 namespace {
 
-/// Runs `body` in a child process with standard output on `stdoutPath` (closed when
-/// empty) and standard error on a pipe; returns what it wrote to standard error.
+/// Where the child's standard output goes instead of a file.
+constexpr const char* kClosed = "";
+constexpr const char* kPipeWithoutReader = "|";
+
+/// Runs `body` in a child process with standard output on `stdoutPath` (closed, or a
+/// pipe whose reader has gone, for the names above) and standard error on a pipe;
+/// returns what it wrote to standard error.
 std::string ErrorsInChild(const std::string& stdoutPath, void (*body)()) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return "no pipe";
@@ -23,8 +28,13 @@ std::string ErrorsInChild(const std::string& stdoutPath, void (*body)()) {
   if (child == 0) {
     close(pipeFds[0]);
     dup2(pipeFds[1], STDERR_FILENO);
-    if (stdoutPath.empty()) {
+    if (stdoutPath == kClosed) {
       close(STDOUT_FILENO);
+    } else if (stdoutPath == kPipeWithoutReader) {
+      int outFds[2];
+      if (pipe(outFds) != 0) _exit(1);
+      close(outFds[0]);
+      dup2(outFds[1], STDOUT_FILENO);
     } else {
       const int out = open(stdoutPath.c_str(), O_WRONLY);
       dup2(out, STDOUT_FILENO);
@@ -50,6 +60,15 @@ void WriteAndClose() {
   std::fputs(CloseStandardOutput().c_str(), stderr);
 }
 
+// A write that fails before the end, as when the reader went away early.
+void WriteFlushWriteAndClose() {
+  GuardStandardDescriptors();
+  std::fputs("first\n", stdout);
+  std::fflush(stdout);
+  std::fputs("second\n", stdout);
+  std::fputs(CloseStandardOutput().c_str(), stderr);
+}
+
 void CloseWithoutWriting() {
   GuardStandardDescriptors();
   std::fputs(CloseStandardOutput().c_str(), stderr);
@@ -58,9 +77,18 @@ void CloseWithoutWriting() {
 TEST(CloseStandardOutputTest, SaysWhyOutputDidNotArrive) {
   EXPECT_EQ(ErrorsInChild("/dev/null", WriteAndClose), "");
   EXPECT_EQ(ErrorsInChild("/dev/full", WriteAndClose), "write error: No space left on device");
-  EXPECT_EQ(ErrorsInChild("", WriteAndClose), "write error: Bad file descriptor");
+  EXPECT_EQ(ErrorsInChild(kClosed, WriteAndClose), "write error: Bad file descriptor");
+  EXPECT_EQ(ErrorsInChild("/dev/full", WriteFlushWriteAndClose),
+            "write error: No space left on device");
   // Nothing written: nothing lost, as with `true >&-`.
-  EXPECT_EQ(ErrorsInChild("", CloseWithoutWriting), "");
+  EXPECT_EQ(ErrorsInChild(kClosed, CloseWithoutWriting), "");
+}
+
+// `glimmora-setup | head -3`: what the reader did not want is not an error, whether
+// the write refused was the last one or an earlier one.
+TEST(CloseStandardOutputTest, AReaderThatWentAwayIsNoWriteError) {
+  EXPECT_EQ(ErrorsInChild(kPipeWithoutReader, WriteAndClose), "");
+  EXPECT_EQ(ErrorsInChild(kPipeWithoutReader, WriteFlushWriteAndClose), "");
 }
 
 }  // namespace
