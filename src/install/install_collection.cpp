@@ -176,6 +176,12 @@ void InstallCollection(InstallerView& view) {
   }
   g_targetDir = g_viewerDir + baseDir + "\\";
 
+  // The same package started twice (a double-click that opened it twice): the other
+  // setup holds the list. Said in plain words, and this one ends like any reported
+  // failure, rather than as a sharing violation on a file the user never named.
+  if (platform::ListFileReader::IsReadByAnother("filelist.txt")) {
+    return FailWithText(view, FormatText(kAnotherSetupText, {g_fileSystem.GetFullDirectory("")}));
+  }
   // The list stays open, unshared, until the procedure returns.
   platform::ListFileReader list("filelist.txt");
   int count = 0;

@@ -22,6 +22,12 @@ enum StringId : int {
   IDS_LAUNCHING = 211,
 };
 
+/// A text of our own beside the numbered ones: a second setup started on a package
+/// that another is installing from. Formatted with the package folder.
+inline constexpr const char* kAnotherSetupText =
+    "Another setup is already installing from this folder (%s). Let it finish: this one "
+    "stops without changing anything.";
+
 /// The text of a string id; empty for an id the table does not hold.
 std::string LoadString(int stringId);
 

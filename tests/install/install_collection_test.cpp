@@ -1,5 +1,6 @@
 #include "install/install_collection.h"
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "install/profile_file.h"
 #include "install/string_table.h"
 #include "platform/files/file_error.h"
+#include "platform/files/list_file_reader.h"
 #include "support/host_probes.h"
 #include "support/temp_prefix.h"
 
@@ -497,6 +499,34 @@ TEST_F(InstallTest, FileErrorInTheListPassesThrough) {
   fs::create_directory(package_ + "/filelist.txt");
   EXPECT_THROW(InstallCollection(view_), platform::FileError);
   EXPECT_EQ(view_.events, (Events{"wait on", "status Initializing", "wait off"}));
+  EXPECT_FALSE(fs::exists(target_));
+}
+
+// The same package started twice: the list that another setup reads is said in
+// plain words, as a failure that changes nothing; another program holding it is still
+// the file error it was.
+TEST_F(InstallTest, AListReadByAnotherSetupIsSaidInPlainWords) {
+  const platform::ListFileReader otherSetup("filelist.txt");
+  const auto before = TakeSnapshot(prefix_.root());
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events, Failure(Box(FormatText(kAnotherSetupText, {"C:\\Package"}))));
+  EXPECT_EQ(g_fileList, Names{});
+  EXPECT_EQ(TakeSnapshot(prefix_.root()), before);
+}
+
+TEST_F(InstallTest, AListHeldByAnotherProgramIsASharingViolation) {
+  if (!testing_support::LeasesWork(package_ + "/filelist.txt")) {
+    GTEST_SKIP() << "this file system grants no leases";
+  }
+  const int other = open((package_ + "/filelist.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  try {
+    InstallCollection(view_);
+    ADD_FAILURE() << "no FileError";
+  } catch (const platform::FileError& error) {
+    EXPECT_EQ(error.kind(), platform::FileErrorKind::kSharingViolation);
+  }
+  close(other);
   EXPECT_FALSE(fs::exists(target_));
 }
 

@@ -2,6 +2,7 @@
 #include "platform/base/unique_fd.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,6 +162,23 @@ std::size_t File::Read(void* buffer, std::size_t count) {
 
 void File::Write(const void* buffer, std::size_t count) {
   WriteAll(fd_.get(), buffer, count, file_name_);
+}
+
+bool File::MarkAsReader() {
+  // Shared: readers never wait for one another; only the question below conflicts.
+  return fd_.valid() && ::flock(fd_.get(), LOCK_SH | LOCK_NB) == 0;
+}
+
+bool IsMarkedByAReader(std::string_view windows_path) {
+  const std::optional<ResolvedPath> path = ResolveForOpen(windows_path);
+  if (!path || !path->exists) return false;
+  // No lease is asked for here: this descriptor is gone again at once.
+  const UniqueFd fd(::open(path->SystemPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat st {};
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // An exclusive lock is refused exactly while a marked reader holds the file.
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return false;
+  return errno == EWOULDBLOCK;
 }
 
 void File::Close() {

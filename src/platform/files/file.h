@@ -43,6 +43,12 @@ class File {
   /// Closes the file; counts as closed afterwards even when it raises FileError.
   void Close();
 
+  /// Takes a shared advisory lock (flock) on the open file, kept until the file is
+  /// closed: a mark that readers of this program leave, which IsMarkedByAReader finds
+  /// where a lease can only say that someone holds the file. False when the host
+  /// gives no such lock.
+  bool MarkAsReader();
+
   bool IsOpen() const { return fd_.valid(); }
   /// Full Windows name of the open file, as errors name it.
   const std::string& file_name() const { return file_name_; }
@@ -62,5 +68,10 @@ class File {
   /// open; -1 when it is to be asked.
   std::int64_t length_ = -1;
 };
+
+/// True when a File that MarkAsReader marked, in this or another process, has the
+/// existing regular file `windows_path` open. False when none has, and when the
+/// host cannot tell (no file, no advisory locks there).
+bool IsMarkedByAReader(std::string_view windows_path);
 
 }  // namespace platform

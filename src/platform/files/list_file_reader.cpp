@@ -18,6 +18,12 @@ ListFileReader::ListFileReader(std::string_view windows_path) {
   if (!file_.OpenForReading(windows_path, &why)) {
     throw FileError(why, FullPathName(windows_path).value_or(std::string(windows_path)));
   }
+  // So that a second reader of the same list can tell that it is ours that holds it.
+  file_.MarkAsReader();
+}
+
+bool ListFileReader::IsReadByAnother(std::string_view windows_path) {
+  return IsMarkedByAReader(windows_path);
 }
 
 bool ListFileReader::ReadLine(std::string& line) {

@@ -18,7 +18,13 @@ namespace platform {
 class ListFileReader {
  public:
   /// Opens the file for reading without sharing. Raises FileError when it cannot.
+  /// While it is open, IsReadByAnother answers true for it.
   explicit ListFileReader(std::string_view windows_path);
+
+  /// True when a ListFileReader, in this or another process, has the file open (the
+  /// same list read by two setups at once); false when none has, and where the host
+  /// cannot tell.
+  static bool IsReadByAnother(std::string_view windows_path);
 
   /// The next line without its line end; false when nothing more can be read.
   /// Raises FileError on a read error.

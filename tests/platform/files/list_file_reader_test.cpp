@@ -115,5 +115,26 @@ TEST(ListFileReaderErrorTest, OpensWithoutSharing) {
   EXPECT_THAT(ReadAll("C:\\filelist.txt"), ElementsAreArray({std::string("a")}));
 }
 
+// Another program holding the list is not another reader: only a ListFileReader
+// (another setup's, or this one's) is, for as long as it is open, in any letter case
+// of the name.
+TEST(ListFileReaderErrorTest, TellsAnotherReaderFromAnotherProgram) {
+  TempPrefix prefix;
+  const std::string host = TempPrefix::WriteFile(prefix.drive_c() + "/filelist.txt", "a\n");
+  EXPECT_FALSE(ListFileReader::IsReadByAnother("C:\\filelist.txt"));
+  {
+    const int other = open(host.c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    EXPECT_FALSE(ListFileReader::IsReadByAnother("C:\\filelist.txt"));
+    close(other);
+  }
+  {
+    ListFileReader reader("C:\\filelist.txt");
+    EXPECT_TRUE(ListFileReader::IsReadByAnother("C:\\FILELIST.TXT"));
+  }
+  EXPECT_FALSE(ListFileReader::IsReadByAnother("C:\\filelist.txt"));
+  EXPECT_FALSE(ListFileReader::IsReadByAnother("C:\\missing.txt"));
+}
+
 }  // namespace
 }  // namespace platform
