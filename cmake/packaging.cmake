@@ -17,6 +17,11 @@ add_library(glimmora_version OBJECT ${PROJECT_BINARY_DIR}/generated/version_info
 target_include_directories(glimmora_version PUBLIC ${PROJECT_SOURCE_DIR}/res)
 target_link_libraries(glimmora_version PRIVATE glimmora_warnings)
 
+# The program names its copyright in --version as the version fields do.
+if(TARGET glimmora_shell)
+  target_compile_definitions(glimmora_shell PRIVATE GLIMMORA_LEGAL_NOTICE="${GLIMMORA_LEGAL_NOTICE}")
+endif()
+
 configure_file(${PROJECT_SOURCE_DIR}/res/glimmora-setup.metainfo.xml.in
                ${PROJECT_BINARY_DIR}/generated/example.glimmora.setup.metainfo.xml @ONLY)
 

@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
+
+#include "platform/base/ascii.h"
+#include "platform/base/host_path.h"
+
+#ifndef GLIMMORA_LEGAL_NOTICE
+#error "GLIMMORA_LEGAL_NOTICE must hold the copyright line of the version fields"
+#endif
 
 namespace {
 
@@ -86,6 +94,16 @@ bool QtOptionTakesValue(std::string_view argument) {
   return IsOneOf(argument, kQtOptionsWithValue);
 }
 
+std::optional<std::string> CollectionProfileFolder(std::string_view argument) {
+  constexpr std::string_view kProfileName = "collectn.ini";
+  platform::HostPathParts parts = platform::SplitHostPath(argument);
+  if (!std::equal(parts.name.begin(), parts.name.end(), kProfileName.begin(), kProfileName.end(),
+                  [](char a, char b) { return platform::AsciiLower(a) == b; })) {
+    return std::nullopt;
+  }
+  return std::move(parts.folder);
+}
+
 std::string HelpText(const std::string& programName) {
   return "Usage: " + programName +
          " [OPTION]... [PACKAGE-FOLDER]\n"
@@ -97,7 +115,8 @@ std::string HelpText(const std::string& programName) {
          "Qt's own options (-style, -platform, -display, -reverse, ...) are passed to\n"
          "the dialog.\n"
          "\n"
-         "PACKAGE-FOLDER holds collectn.ini, filelist.txt and the listed files.\n"
+         "PACKAGE-FOLDER holds collectn.ini, filelist.txt and the listed files; naming\n"
+         "its collectn.ini instead names the folder.\n"
          "\n"
          "Environment:\n"
          "  WINEPREFIX     the prefix holding the viewer (~/.wine when not set)\n"
@@ -112,4 +131,6 @@ std::string HelpText(const std::string& programName) {
          "  64  the command line was wrong; nothing was done\n";
 }
 
-std::string VersionText() { return "glimmora-setup " GLIMMORA_VERSION "\n"; }
+std::string VersionText() {
+  return "glimmora-setup " GLIMMORA_VERSION "\n" GLIMMORA_LEGAL_NOTICE "\n";
+}

@@ -3,6 +3,7 @@
 // the dialog untouched), and one optional package folder. It never changes what an
 // installation does, only where it runs and whether it runs.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +43,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 /// "-platform", "-display", ...; false for "-reverse", "-style=fusion" and the rest.
 bool QtOptionTakesValue(std::string_view argument);
 
+/// The folder of the package whose collection profile `argument` names, as a file
+/// manager passes it (the desktop entry's %f): the argument's last component is
+/// "collectn.ini" in any letter case, as the setup finds that file in a package.
+/// Lexical only: the caller takes it when the argument is not itself a folder.
+///
+///   /media/cdrom/collectn.ini   => /media/cdrom
+///   sunsets/COLLECTN.INI        => sunsets
+///   collectn.ini                => .
+///   /collectn.ini               => /
+///   sunsets/collectn.ini/       => none (the trailing slash makes it a folder)
+///   sunsets, a/x.ini            => none
+std::optional<std::string> CollectionProfileFolder(std::string_view argument);
+
 /// The text of --help for the program called `programName`, ending in a line end.
 std::string HelpText(const std::string& programName);
 
 /// The text of --version: the product and the build's version, "glimmora-setup
-/// 1.0.0.1", and a line end.
+/// 1.0.0.1", and on a second line the copyright of the version fields, each line ended.
 std::string VersionText();

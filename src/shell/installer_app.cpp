@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -123,10 +124,7 @@ int CInstallerApp::Run(const std::vector<std::string>& arguments) {
       return kExitUsage;
     case CommandLine::Action::kInstall:
       // The run is then exactly one started in that folder.
-      if (!commandLine.packageFolder.empty() && chdir(commandLine.packageFolder.c_str()) != 0) {
-        std::fprintf(stderr, "%s: cannot enter the package folder '%s': %s\n",
-                     m_strAppTitle.c_str(), commandLine.packageFolder.c_str(),
-                     std::strerror(errno));
+      if (!commandLine.packageFolder.empty() && !EnterPackageFolder(commandLine.packageFolder)) {
         return kExitCancel;
       }
       m_qtArguments = commandLine.qtArguments;
@@ -140,6 +138,22 @@ int CInstallerApp::Run(const std::vector<std::string>& arguments) {
     if (status == kExitOk) status = kExitCancel;
   }
   return status;
+}
+
+bool CInstallerApp::EnterPackageFolder(const std::string& argument) const {
+  std::string folder = argument;
+  int result = chdir(folder.c_str());
+  // A file manager names the package's collectn.ini: its folder is the package.
+  if (result != 0 && errno == ENOTDIR) {
+    if (std::optional<std::string> profileFolder = CollectionProfileFolder(argument)) {
+      folder = std::move(*profileFolder);
+      result = chdir(folder.c_str());
+    }
+  }
+  if (result == 0) return true;
+  std::fprintf(stderr, "%s: cannot enter the package folder '%s': %s\n", m_strAppTitle.c_str(),
+               folder.c_str(), std::strerror(errno));
+  return false;
 }
 
 void CInstallerApp::SetNamesFromProgramFile(const std::string& programPath) {

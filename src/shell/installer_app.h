@@ -46,7 +46,8 @@ class CInstallerApp {
 
   /// The start of the program: takes the names from the program file, reads the
   /// arguments that follow the program name, and prints the help or the version,
-  /// reports a usage error (64), or enters the package folder and runs InitInstance.
+  /// reports a usage error (64), or enters the package folder (that of a collectn.ini
+  /// named instead) and runs InitInstance.
   /// A write error on standard output is reported last and makes a status of 0 a 1.
   /// Returns the exit status.
   int Run(const std::vector<std::string>& arguments = {});
@@ -64,6 +65,11 @@ class CInstallerApp {
   const std::string& GetProgramPath() const { return m_strProgramPath; }
 
  private:
+  /// Enters the folder named on the command line, or the folder of the package's
+  /// collectn.ini when that file is named; false (with one line on standard error
+  /// naming the folder and why) when it cannot be entered.
+  bool EnterPackageFolder(const std::string& argument) const;
+
   std::string m_strProgramPath;
   std::string m_strAppTitle;
   std::string m_strHelpFilePath;

@@ -315,8 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
     Options, PrintRunTest,
     testing::Values(PrintCase{{"--help"}, "Usage: glimmora-setup [OPTION]... [PACKAGE-FOLDER]\n"},
                     PrintCase{{"-h"}, "Usage: glimmora-setup"},
-                    PrintCase{{"--version"}, "glimmora-setup 1.0.0.1\n"},
-                    PrintCase{{"-V"}, "glimmora-setup 1.0.0.1\n"},
+                    PrintCase{{"--version"}, "glimmora-setup 1.0.0.1\nCopyright (C) 2026 "},
+                    PrintCase{{"-V"}, "glimmora-setup 1.0.0.1\nCopyright (C) 2026 "},
                     // The first of them decides; what follows is not looked at.
                     PrintCase{{"--help", "--bogus", "a", "b"}, "Usage: glimmora-setup"}));
 
@@ -362,6 +362,29 @@ TEST_F(SetupRunTest, TheFolderArgumentInstallsFromAnotherDirectory) {
   EXPECT_NE(Prefix::ReadFile(profile).find("1=C:\\Program Files\\Glimmora\\Sunsets\\pics.aur"),
             std::string::npos);
   EXPECT_TRUE(LauncherRan());
+}
+
+// What a file manager passes when the package's collectn.ini is opened with the setup.
+TEST_F(SetupRunTest, TheCollectionProfileArgumentInstallsItsPackage) {
+  const RunResult run =
+      RunProgram(kSetup, prefix, prefix.root(), Args({package + "/collectn.ini"}));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "Initializing\nred.ppm\nblue.ppm\npics.aur\nLaunching Glimmora!\n");
+  EXPECT_EQ(Prefix::ReadFile(target + "/red.ppm"), Prefix::ReadFile(package + "/Red.ppm"));
+  EXPECT_TRUE(LauncherRan());
+}
+
+// Any other file is no package folder: named, and nothing is done.
+TEST_F(SetupRunTest, AnotherFileArgumentIsNamedAndNothingIsDone) {
+  const std::string list = package + "/filelist.txt";
+  const auto before = Snapshot(prefix.root());
+  const RunResult run = RunProgram(kSetup, prefix, prefix.root(), Args({list}));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "glimmora-setup: cannot enter the package folder '" + list + "': Not a directory\n");
+  EXPECT_EQ(Snapshot(prefix.root()), before);
 }
 
 TEST_F(SetupRunTest, QtOptionsAreNoUsageError) {
@@ -427,6 +450,18 @@ TEST_F(SetupRunTest, APipeToCatEndsWhileTheLauncherStillRuns) {
   const pid_t launched = std::stoi(Prefix::ReadFile(marker));
   EXPECT_EQ(kill(launched, 0), 0) << "the launcher still runs";
   kill(launched, SIGKILL);
+}
+
+// A reader that goes away (here before the first line, as `head` does once it has
+// what it wants) costs the lines it did not read and nothing else: the installation
+// is complete, the status 0, no "write error".
+TEST_F(SetupRunTest, AReaderThatGoesAwayDoesNotTurnSuccessIntoFailure) {
+  const RunResult run = RunProgram("/bin/bash", prefix, package,
+                                   Args({"-c", "set -o pipefail; '" + kSetup + "' | true"}));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Prefix::ReadFile(target + "/pics.aur"), Prefix::ReadFile(package + "/pics.aur"));
+  EXPECT_TRUE(LauncherRan());
 }
 
 TEST_F(SetupRunTest, AWindowsLauncherWithoutWineIsNamedWithItsReason) {

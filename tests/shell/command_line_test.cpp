@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -81,8 +82,37 @@ INSTANTIATE_TEST_SUITE_P(
                   "option '-platform' requires an argument"}),
     [](const testing::TestParamInfo<ParseCase>& param) { return std::string(param.param.name); });
 
-TEST(VersionTextTest, IsTheProductAndTheBuildsVersion) {
-  EXPECT_EQ(VersionText(), "glimmora-setup 1.0.0.1\n");
+TEST(VersionTextTest, IsTheProductAndTheBuildsVersionThenTheCopyright) {
+  EXPECT_EQ(VersionText(),
+            "glimmora-setup 1.0.0.1\nCopyright (C) 2026 Glimmora Imaging. All rights reserved.\n");
 }
+
+struct ProfileCase {
+  std::string argument;
+  std::optional<std::string> folder;
+};
+
+void PrintTo(const ProfileCase& c, std::ostream* out) { *out << c.argument; }
+
+class CollectionProfileFolderTest : public testing::TestWithParam<ProfileCase> {};
+
+TEST_P(CollectionProfileFolderTest, IsTheFolderOfANamedCollectnIni) {
+  EXPECT_EQ(CollectionProfileFolder(GetParam().argument), GetParam().folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CollectionProfileFolderTest,
+    testing::Values(ProfileCase{"/media/cdrom/collectn.ini", "/media/cdrom"},
+                    // In any letter case, as the setup finds it in the package.
+                    ProfileCase{"sunsets/COLLECTN.INI", "sunsets"},
+                    ProfileCase{"Sunsets/Collectn.Ini", "Sunsets"},
+                    ProfileCase{"collectn.ini", "."}, ProfileCase{"/collectn.ini", "/"},
+                    ProfileCase{"a b/collectn.ini", "a b"},
+                    // A trailing slash names a folder; other names are no profile.
+                    ProfileCase{"sunsets/collectn.ini/", std::nullopt},
+                    ProfileCase{"sunsets", std::nullopt}, ProfileCase{"a/x.ini", std::nullopt},
+                    ProfileCase{"a/collectn.ini.bak", std::nullopt},
+                    ProfileCase{"a/xcollectn.ini", std::nullopt},
+                    ProfileCase{"a/collection.ini", std::nullopt}));
 
 }  // namespace
