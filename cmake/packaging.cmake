@@ -22,6 +22,19 @@ if(TARGET glimmora_shell)
   target_compile_definitions(glimmora_shell PRIVATE GLIMMORA_LEGAL_NOTICE="${GLIMMORA_LEGAL_NOTICE}")
 endif()
 
+# With the dialog, a desktop application that a file manager offers for a package's
+# collectn.ini (the type of our own, below); without it, a program for the terminal:
+# a desktop entry would start it with nowhere to show anything.
+if(GLIMMORA_HAVE_QT)
+  set(GLIMMORA_METAINFO_TYPE desktop-application)
+  set(GLIMMORA_METAINFO_LAUNCHABLE
+      "  <launchable type=\"desktop-id\">glimmora-setup.desktop</launchable>\n")
+  set(GLIMMORA_METAINFO_MEDIATYPE "    <mediatype>application/x-glimmora-collection</mediatype>\n")
+else()
+  set(GLIMMORA_METAINFO_TYPE console-application)
+  set(GLIMMORA_METAINFO_LAUNCHABLE "")
+  set(GLIMMORA_METAINFO_MEDIATYPE "")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/res/glimmora-setup.metainfo.xml.in
                ${PROJECT_BINARY_DIR}/generated/example.glimmora.setup.metainfo.xml @ONLY)
 
@@ -49,8 +62,12 @@ if(TARGET glimmora-setup)
 
   include(GNUInstallDirs)
   install(TARGETS glimmora-setup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/res/glimmora-setup.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  if(GLIMMORA_HAVE_QT)
+    install(FILES ${PROJECT_SOURCE_DIR}/res/glimmora-setup.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${PROJECT_SOURCE_DIR}/res/glimmora-setup.mime.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME glimmora-setup.xml)
+  endif()
   foreach(size 16 24 32 48 64 128 256)
     install(FILES ${PROJECT_SOURCE_DIR}/res/icons/glimmora-setup-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
@@ -79,7 +96,7 @@ copies the pictures into a folder below the viewer, records the album in the
 viewer's profile and starts the viewer.
 
 It shows a dialog when a display is available and runs in the terminal
-otherwise. File managers offer it for folders (Open With).")
+otherwise. File managers offer it for a package's collectn.ini (Open With).")
 set(CPACK_PACKAGE_CONTACT "${GLIMMORA_SUPPORT_EMAIL}")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -106,5 +123,11 @@ elseif(GLIMMORA_HAVE_QT)
       "libqt6core6 (>= 6.2), libqt6gui6 (>= 6.2), libqt6widgets6 (>= 6.2), qt6-qpa-plugins, libc6, libstdc++6")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6")
+endif()
+# On a Wayland desktop the dialog needs Qt's Wayland plugin; without it the setup
+# opens its window through XWayland, or runs in the terminal where there is none.
+# Recommended, not required: the setup works without it.
+if(GLIMMORA_HAVE_QT)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 endif()
 include(CPack)

@@ -47,9 +47,16 @@ for field in "FileVersion=$file_version" "ProductVersion=$file_version" CompanyN
   fi
 done
 
-# The desktop entry.
+# The desktop entry and the package's file type: only with the dialog (a build
+# without Qt has no window, so a desktop must not start it).
 desktop=$prefix/share/applications/glimmora-setup.desktop
-if [ -f "$desktop" ]; then
+mime_xml=$prefix/share/mime/packages/glimmora-setup.xml
+package_type=application/x-glimmora-collection
+icon_name=glimmora-setup
+if [ "$have_qt" != ON ]; then
+  if [ -e "$desktop" ]; then fail "a desktop entry without the dialog"; else pass "no desktop entry without Qt"; fi
+  if [ -e "$mime_xml" ]; then fail "a package file type without the dialog"; else pass "no file type without Qt"; fi
+elif [ -f "$desktop" ]; then
   pass "desktop entry"
   if command -v desktop-file-validate >/dev/null; then
     if desktop-file-validate "$desktop"; then pass "desktop-file-validate"; else fail "desktop-file-validate"; fi
@@ -57,14 +64,78 @@ if [ -f "$desktop" ]; then
     echo "skip: desktop-file-validate not installed"
   fi
   icon_name=$(sed -n 's/^Icon=//p' "$desktop")
-  # A file manager offers it for a folder, which it is then given; the menu does not
-  # show it, as from there it would have no folder to work on.
-  for line in 'Exec=glimmora-setup %f' 'MimeType=inode/directory;' 'NoDisplay=true'; do
+  # A file manager offers it for a package's collectn.ini, which it is then given;
+  # the menu does not show it, as from there it would have no package to work on.
+  for line in 'Exec=glimmora-setup %f' "MimeType=$package_type;" 'NoDisplay=true'; do
     if grep -qxF -- "$line" "$desktop"; then pass "desktop $line"; else fail "desktop entry lacks $line"; fi
   done
+  # Claiming folders would make it the opener of every folder where the desktop
+  # names no file manager.
+  if grep -q 'inode/' "$desktop"; then fail "desktop entry claims folders"; else pass "desktop entry claims no folders"; fi
 else
   fail "no desktop entry"
-  icon_name=glimmora-setup
+fi
+
+# What a desktop makes of the two: in a scratch data folder holding only them, the
+# package's collectn.ini (in any letter case) is of the type, the setup its default
+# application and started on it, and an ordinary folder does not start it.
+if [ "$have_qt" = ON ] && [ -f "$mime_xml" ]; then
+  pass "package file type ${mime_xml##*/share/}"
+  if command -v update-mime-database >/dev/null && command -v update-desktop-database >/dev/null &&
+    command -v gio >/dev/null; then
+    xdg=$work/xdg
+    mkdir -p "$xdg/data/mime/packages" "$xdg/data/applications" "$xdg/home" "$xdg/config" "$xdg/bin"
+    cp "$mime_xml" "$xdg/data/mime/packages/"
+    cp "$desktop" "$xdg/data/applications/"
+    if update-mime-database "$xdg/data/mime" 2>"$work/mime.err" && [ ! -s "$work/mime.err" ]; then
+      pass "update-mime-database"
+    else
+      cat "$work/mime.err"
+      fail "update-mime-database"
+    fi
+    # The index of types to applications that a desktop reads, as the system's
+    # triggers make it when the package is installed.
+    if update-desktop-database "$xdg/data/applications"; then
+      pass "update-desktop-database"
+    else
+      fail "update-desktop-database"
+    fi
+    # A stand-in for the program that notes what it was started on.
+    started=$work/started
+    printf '#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' "$started" >"$xdg/bin/glimmora-setup"
+    chmod +x "$xdg/bin/glimmora-setup"
+    desk() {
+      env -u XDG_CURRENT_DESKTOP -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS \
+        XDG_DATA_DIRS="$xdg/data" XDG_DATA_HOME="$xdg/home" XDG_CONFIG_HOME="$xdg/config" \
+        XDG_CONFIG_DIRS="$xdg/config" HOME="$xdg/home" PATH="$xdg/bin:$PATH" "$@"
+    }
+    mkdir -p "$work/pkg" "$work/PKG" "$work/Downloads"
+    printf '[General]\r\nBaseDir=Sunsets\r\n' >"$work/pkg/collectn.ini"
+    cp "$work/pkg/collectn.ini" "$work/PKG/COLLECTN.INI"
+    for file in "$work/pkg/collectn.ini" "$work/PKG/COLLECTN.INI"; do
+      type=$(desk gio info -a standard::content-type "$file" 2>/dev/null | sed -n 's/^ *standard::content-type: //p')
+      if [ "$type" = "$package_type" ]; then pass "${file##*/} is $package_type"; else fail "${file##*/} is '$type', not $package_type"; fi
+    done
+    if desk gio mime "$package_type" 2>/dev/null | head -1 | grep -q 'glimmora-setup\.desktop'; then
+      pass "the setup opens $package_type"
+    else
+      desk gio mime "$package_type"
+      fail "the setup is not the default application of $package_type"
+    fi
+    desk gio open "$work/Downloads" >/dev/null 2>&1
+    desk gio open "$work/pkg/collectn.ini" >/dev/null 2>&1
+    for _ in $(seq 100); do [ -s "$started" ] && break; sleep 0.05; done
+    sleep 0.2  # a start for the folder would come as quickly
+    if [ "$(cat "$started" 2>/dev/null)" = "$work/pkg/collectn.ini" ]; then
+      pass "opening collectn.ini starts the setup on it, opening a folder does not"
+    else
+      fail "the setup was started on '$(cat "$started" 2>/dev/null)', not only on $work/pkg/collectn.ini"
+    fi
+  else
+    echo "skip: update-mime-database, update-desktop-database or gio not installed"
+  fi
+elif [ "$have_qt" = ON ]; then
+  fail "no package file type $mime_xml"
 fi
 
 # The icons, at the sizes their folders promise, 16 colours at most.
@@ -114,12 +185,22 @@ else
   fail "no changelog.gz for $version in $doc"
 fi
 
-# The AppStream metadata.
+# The AppStream metadata: a desktop application with the dialog, a console one
+# without it.
 shopt -s nullglob
 metainfo=("$prefix"/share/metainfo/*.metainfo.xml)
 shopt -u nullglob
 if [ ${#metainfo[@]} -eq 1 ]; then
   pass "metainfo ${metainfo[0]##*/}"
+  if [ "$have_qt" = ON ]; then kind=desktop-application; else kind=console-application; fi
+  if grep -q "<component type=\"$kind\">" "${metainfo[0]}"; then pass "metainfo of a $kind"; else fail "metainfo is no $kind"; fi
+  if [ "$have_qt" = ON ]; then
+    if grep -qF "<mediatype>$package_type</mediatype>" "${metainfo[0]}"; then
+      pass "metainfo provides $package_type"
+    else
+      fail "metainfo lacks the mediatype $package_type"
+    fi
+  fi
   if command -v appstreamcli >/dev/null; then
     if appstreamcli validate --no-net "${metainfo[0]}"; then
       pass "appstreamcli validate"
@@ -144,7 +225,19 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
     else
       fail "package version '$package_version', not $version"
     fi
+    recommends=$(dpkg-deb -f "${deb[0]}" Recommends)
     echo "Depends: $depends"
+    echo "Recommends: $recommends"
+    # The dialog on a Wayland desktop without X wants Qt's Wayland plugin.
+    if [ "$have_qt" = ON ]; then
+      if grep -Eq "(^|, )qt6-wayland( |,|$)" <<<"$recommends"; then
+        pass "recommends qt6-wayland"
+      else
+        fail "package does not recommend qt6-wayland"
+      fi
+    elif [ -n "$recommends" ]; then
+      fail "a build without Qt recommends '$recommends'"
+    fi
     if [ "$have_qt" = ON ]; then
       wanted=(libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins)
     else
@@ -175,6 +268,14 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
     else
       fail "package lacks usr/bin/glimmora-setup"
     fi
+    for file in usr/share/applications/glimmora-setup.desktop usr/share/mime/packages/glimmora-setup.xml; do
+      if grep -q " \./$file\$" <<<"$contents"; then held=ON; else held=OFF; fi
+      if [ "$held" = "$have_qt" ]; then
+        pass "package $([ "$held" = ON ] && echo holds || echo "has no") $file"
+      else
+        fail "package $([ "$held" = ON ] && echo holds || echo lacks) $file (Qt: $have_qt)"
+      fi
+    done
   else
     cat "$work/cpack.log"
     fail "cpack -G DEB"
