@@ -87,7 +87,13 @@ if [ "$have_qt" = ON ] && [ -f "$mime_xml" ]; then
     mkdir -p "$xdg/data/mime/packages" "$xdg/data/applications" "$xdg/home" "$xdg/config" "$xdg/bin"
     cp "$mime_xml" "$xdg/data/mime/packages/"
     cp "$desktop" "$xdg/data/applications/"
-    if update-mime-database "$xdg/data/mime" 2>"$work/mime.err" && [ ! -s "$work/mime.err" ]; then
+    # Every command in an environment that holds only the scratch folders.
+    desk() {
+      env -u XDG_CURRENT_DESKTOP -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS \
+        XDG_DATA_DIRS="$xdg/data" XDG_DATA_HOME="$xdg/home" XDG_CONFIG_HOME="$xdg/config" \
+        XDG_CONFIG_DIRS="$xdg/config" HOME="$xdg/home" PATH="$xdg/bin:$PATH" "$@"
+    }
+    if desk update-mime-database "$xdg/data/mime" 2>"$work/mime.err" && [ ! -s "$work/mime.err" ]; then
       pass "update-mime-database"
     else
       cat "$work/mime.err"
@@ -95,7 +101,7 @@ if [ "$have_qt" = ON ] && [ -f "$mime_xml" ]; then
     fi
     # The index of types to applications that a desktop reads, as the system's
     # triggers make it when the package is installed.
-    if update-desktop-database "$xdg/data/applications"; then
+    if desk update-desktop-database "$xdg/data/applications"; then
       pass "update-desktop-database"
     else
       fail "update-desktop-database"
@@ -104,11 +110,6 @@ if [ "$have_qt" = ON ] && [ -f "$mime_xml" ]; then
     started=$work/started
     printf '#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' "$started" >"$xdg/bin/glimmora-setup"
     chmod +x "$xdg/bin/glimmora-setup"
-    desk() {
-      env -u XDG_CURRENT_DESKTOP -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS \
-        XDG_DATA_DIRS="$xdg/data" XDG_DATA_HOME="$xdg/home" XDG_CONFIG_HOME="$xdg/config" \
-        XDG_CONFIG_DIRS="$xdg/config" HOME="$xdg/home" PATH="$xdg/bin:$PATH" "$@"
-    }
     mkdir -p "$work/pkg" "$work/PKG" "$work/Downloads"
     printf '[General]\r\nBaseDir=Sunsets\r\n' >"$work/pkg/collectn.ini"
     cp "$work/pkg/collectn.ini" "$work/PKG/COLLECTN.INI"
@@ -116,10 +117,11 @@ if [ "$have_qt" = ON ] && [ -f "$mime_xml" ]; then
       type=$(desk gio info -a standard::content-type "$file" 2>/dev/null | sed -n 's/^ *standard::content-type: //p')
       if [ "$type" = "$package_type" ]; then pass "${file##*/} is $package_type"; else fail "${file##*/} is '$type', not $package_type"; fi
     done
-    if desk gio mime "$package_type" 2>/dev/null | head -1 | grep -q 'glimmora-setup\.desktop'; then
+    defaults=$(desk gio mime "$package_type" 2>&1)
+    if grep -q '^Default application for .*: glimmora-setup\.desktop$' <<<"$defaults"; then
       pass "the setup opens $package_type"
     else
-      desk gio mime "$package_type"
+      echo "$defaults"
       fail "the setup is not the default application of $package_type"
     fi
     desk gio open "$work/Downloads" >/dev/null 2>&1
