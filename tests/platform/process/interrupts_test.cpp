@@ -75,5 +75,77 @@ TEST(EndBySignalTest, EndsByTheSignalEvenWhenItWasCaughtOrBlocked) {
             128 + SIGINT);
 }
 
+// A stop asked for in the window: seen where a signal would be, never raised, and
+// only while there is work to stop.
+TEST(RequestStopTest, IsCaughtLikeASignalAndEndsNothing) {
+  EXPECT_EQ(InChild([] {
+              {
+                const InterruptCatcher catcher;
+                RequestStop();
+                if (CaughtInterrupt() != kStopRequested) return 1;
+              }
+              return CaughtInterrupt() == 0 ? 0 : 2;  // gone with its catcher
+            }),
+            0);
+}
+
+TEST(RequestStopTest, OutsideACatcherAsksNothing) {
+  EXPECT_EQ(InChild([] {
+              RequestStop();
+              const InterruptCatcher catcher;
+              return CaughtInterrupt() == 0 ? 0 : 1;
+            }),
+            0);
+}
+
+TEST(RequestStopTest, ASignalCaughtFirstIsNotReplaced) {
+  EXPECT_EQ(InChild([] {
+              {
+                const InterruptCatcher catcher;
+                raise(SIGINT);
+                RequestStop();
+                if (CaughtInterrupt() != SIGINT) return 1;
+              }
+              return 2;  // not reached: the signal ends the process
+            }),
+            128 + SIGINT);
+}
+
+TEST(RequestStopTest, ASignalAfterAStopStillEndsTheProcess) {
+  // `kill` means the process must go, even while a stop is being acted on.
+  EXPECT_EQ(InChild([] {
+              {
+                const InterruptCatcher catcher;
+                RequestStop();
+                raise(SIGTERM);
+                if (CaughtInterrupt() != SIGTERM) return 1;
+              }
+              return 2;  // not reached
+            }),
+            128 + SIGTERM);
+}
+
+// The poll is where a window hands its input to the copy: it runs in every check, may
+// ask for the stop the same check then answers, and is not entered again from itself.
+TEST(InterruptPollTest, RunsInEveryCheckAndItsStopIsAnsweredAtOnce) {
+  int polls = 0;
+  int nestedAnswer = -2;
+  const InterruptCatcher catcher;
+  {
+    const InterruptPoll poll([&] {
+      ++polls;
+      nestedAnswer = CaughtInterrupt();  // from within the poll: no second poll
+      if (polls == 3) RequestStop();
+    });
+    EXPECT_EQ(CaughtInterrupt(), 0);
+    EXPECT_EQ(CaughtInterrupt(), 0);
+    EXPECT_EQ(CaughtInterrupt(), kStopRequested);
+    EXPECT_EQ(polls, 3);
+    EXPECT_EQ(nestedAnswer, 0);
+  }
+  EXPECT_EQ(CaughtInterrupt(), kStopRequested);
+  EXPECT_EQ(polls, 3) << "the poll is gone with its owner";
+}
+
 }  // namespace
 }  // namespace platform
