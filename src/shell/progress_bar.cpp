@@ -4,6 +4,7 @@
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
 #include <QPainter>
+#include <QStyle>
 #include <algorithm>
 
 #include "shell/dialog_units.h"
@@ -98,7 +99,9 @@ void ProgressBar::paintEvent(QPaintEvent*) {
   const int chunk = std::max(1, MulDiv(inner.height(), 2, 3));
   const int filledRight = inner.left() + FilledWidth(inner.width());
   painter.setClipRect(inner);
+  // The bar fills in the reading direction: from the right in a right-to-left layout.
   for (int x = inner.left(); x < filledRight; x += chunk + kChunkGap) {
-    painter.fillRect(QRect(x, inner.top(), chunk, inner.height()), chunkColor);
+    const QRect fromLeft(x, inner.top(), chunk, inner.height());
+    painter.fillRect(QStyle::visualRect(layoutDirection(), inner, fromLeft), chunkColor);
   }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The setup dialog's progress bar, drawn in the classic chunked look: blocks in the
-// palette's highlight colour on a sunken frame, no text and no busy animation. The
-// dialog repaints it as the steps come (up to once a frame), so a paint is a few
-// rectangle fills and nothing more. Screen readers see a progress bar with its value
+// palette's highlight colour on a sunken frame, filled in the layout's direction (from
+// the right under -reverse), no text and no busy animation. The dialog repaints it as
+// the steps come (up to once a frame), so a paint is a few rectangle fills and nothing
+// more. Screen readers see a progress bar with its value
 // (QAccessibleValueInterface), and are told when the value changes.
 
 #include <QWidget>

@@ -45,6 +45,32 @@ TEST(ProgressBarTest, ChunksTakeThePalettesHighlight) {
   }
 }
 
+// The bar fills in the reading direction: from the right when the layout runs right to
+// left (-reverse, or a right-to-left language).
+TEST(ProgressBarTest, FillsFromTheSideTheLayoutStartsAt) {
+  const struct {
+    Qt::LayoutDirection direction;
+    int filledX;
+    int emptyX;
+  } cases[] = {{Qt::LeftToRight, 4, 95}, {Qt::RightToLeft, 95, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.direction == Qt::LeftToRight ? "left to right" : "right to left");
+    ProgressBar bar;
+    QPalette palette = bar.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::Highlight, Qt::blue);
+    bar.setPalette(palette);
+    bar.setLayoutDirection(c.direction);
+    bar.resize(100, 20);
+    bar.SetRange(0, 10);
+    bar.SetPos(3);
+
+    const QImage image = bar.grab().toImage();
+    EXPECT_EQ(image.pixelColor(c.filledX, 10), QColor(Qt::blue)) << "where filling starts";
+    EXPECT_EQ(image.pixelColor(c.emptyX, 10), QColor(Qt::white)) << "where it has not come";
+  }
+}
+
 // Screen readers find a progress bar with its value and range.
 TEST(ProgressBarTest, ShowsItsValueToAccessibilityTools) {
   ProgressBar bar;
