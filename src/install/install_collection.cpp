@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fs/file_system.h"
+#include "install/procedure_runner.h"
 #include "install/profile_file.h"
 #include "install/register_collection.h"
 #include "install/string_table.h"
@@ -55,12 +56,15 @@ void FailViewerNotFound(InstallerView& view, const std::string& note) {
 }
 
 // A signal caught during the copy ends the run here: the file being written is gone
-// already, nothing is registered, and the line says how far it came.
+// already, nothing is registered, and the line says how far it came. A stop asked for
+// in the window has no signal to end by: the front end says it and ends the dialog.
 void StopIfInterrupted(InstallerView& view, int copied, int count) {
   const int signal = platform::CaughtInterrupt();
   if (signal == 0) return;
-  view.WriteNote("interrupted after " + std::to_string(copied) + " of " + std::to_string(count) +
-                 " files; run the setup again to finish");
+  const std::string howFar = std::to_string(copied) + " of " + std::to_string(count) +
+                             " files; run the setup again to finish";
+  if (signal == platform::kStopRequested) throw InstallationStopped("stopped after " + howFar);
+  view.WriteNote("interrupted after " + howFar);
   platform::EndBySignal(signal);
 }
 

@@ -14,6 +14,8 @@ extern std::int64_t g_totalBytes;
 extern std::vector<std::string> g_fileList;
 
 /// Installs the collection package in the current directory, reporting through
-/// `view`, and ends the view with OK or Cancel. A file error (platform::FileError) or
-/// lack of memory (std::bad_alloc) leaves it unreported, for the caller's handler.
+/// `view`, and ends the view with OK or Cancel. A file error (platform::FileError),
+/// lack of memory (std::bad_alloc) or a stop asked for in the window
+/// (InstallationStopped, after the copy was stopped) leaves it unreported, for
+/// RunProcedure.
 void InstallCollection(InstallerView& view);

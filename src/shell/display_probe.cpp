@@ -100,7 +100,7 @@ FrontEndChoice ChooseFrontEnd(const DisplayEnvironment& environment, const Displ
       const bool isWayland = IsWaylandPlatform(name);
       const bool opens = name == "xcb" ? x11Opens() : isWayland ? waylandOpens() : true;
       if (opens) {
-        choice.useQt = true;
+        choice.frontEnd = FrontEnd::kQtDialog;
         return choice;
       }
       const std::string reason = isWayland ? WaylandFailure(wayland, probes) : X11Failure(x11);
@@ -115,12 +115,12 @@ FrontEndChoice ChooseFrontEnd(const DisplayEnvironment& environment, const Displ
     return choice;
   }
   if (x11Opens()) {
-    choice.useQt = true;
+    choice.frontEnd = FrontEnd::kQtDialog;
     choice.qtPlatform = "xcb";
     return choice;
   }
   if (waylandOpens()) {
-    choice.useQt = true;
+    choice.frontEnd = FrontEnd::kQtDialog;
     choice.qtPlatform = "wayland";
     return choice;
   }

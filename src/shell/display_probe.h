@@ -22,8 +22,16 @@ struct DisplayProbes {
   std::function<bool()> haveWaylandPlugin;
 };
 
+/// The front ends the program has. Another one is a class implementing InstallerView
+/// that runs through RunProcedure, a value here and its case in
+/// CInstallerApp::InitInstance.
+enum class FrontEnd {
+  kTerminal,  ///< TerminalView: standard output and standard error
+  kQtDialog,  ///< CInstallerDlg on Qt's platform `qtPlatform`
+};
+
 struct FrontEndChoice {
-  bool useQt = false;
+  FrontEnd frontEnd = FrontEnd::kTerminal;
   /// The Qt platform to ask for ("xcb", "wayland"), or "" to leave it to Qt.
   std::string qtPlatform;
   /// Why the dialog cannot be shown when a display was named: what was asked for

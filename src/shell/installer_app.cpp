@@ -62,8 +62,7 @@ int RunDialog(const std::string& programPath, const std::string& qtPlatform,
 
   CInstallerDlg dlg;
   const int result = dlg.DoModal();
-  if (dlg.EndedByError()) return kExitError;
-  return result == QDialog::Accepted ? kExitOk : kExitCancel;
+  return ExitStatusFor(dlg.GetProcedureEnd(), result == QDialog::Accepted);
 }
 #endif
 
@@ -166,12 +165,18 @@ void CInstallerApp::SetNamesFromProgramFile(const std::string& programPath) {
 int CInstallerApp::InitInstance() {
   const FrontEndChoice choice = ChooseFrontEnd(
       WithQtOptions(CurrentDisplayEnvironment(), m_qtArguments), SystemDisplayProbes());
-#if GLIMMORA_HAVE_QT
-  if (choice.useQt) return RunDialog(m_strProgramPath, choice.qtPlatform, m_qtArguments);
-#endif
   if (!choice.failure.empty()) {
     std::fprintf(stderr, "%s: %s; running in the terminal\n", m_strAppTitle.c_str(),
                  choice.failure.c_str());
+  }
+  switch (choice.frontEnd) {
+    case FrontEnd::kQtDialog:
+#if GLIMMORA_HAVE_QT
+      return RunDialog(m_strProgramPath, choice.qtPlatform, m_qtArguments);
+#endif
+      // Without Qt it is never chosen.
+    case FrontEnd::kTerminal:
+      break;
   }
   TerminalView view(m_strAppTitle);
   return view.Run();

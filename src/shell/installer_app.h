@@ -53,7 +53,8 @@ class CInstallerApp {
   int Run(const std::vector<std::string>& arguments = {});
 
   /// Chooses the front end, runs the setup dialog modally and returns the exit
-  /// status (ExitStatus): OK 0, Cancel 1, a file error or lack of memory 2.
+  /// status (ExitStatus): OK 0, Cancel 1, a file error or lack of memory 2, the copy
+  /// stopped in the window 130.
   virtual int InitInstance();
 
   /// Sets the program path, the application title and the help file path from the

@@ -7,15 +7,16 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimerEvent>
-#include <new>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "install/string_table.h"
-#include "platform/files/file_error.h"
+#include "platform/process/interrupts.h"
 #include "platform/text/code_page.h"
-#include "shell/framework_text.h"
 #include "shell/installer_app.h"
 #include "shell/progress_bar.h"
+#include "shell/status_line.h"
 #include "shell/window_icon.h"
 
 namespace {
@@ -30,7 +31,8 @@ QString FromSystemCodePage(const std::string& text) {
   return QString::fromWCharArray(wide.data(), static_cast<qsizetype>(wide.size()));
 }
 
-QRect ToQRect(const DialogRect& rect) { return QRect(rect.x, rect.y, rect.width, rect.height); }
+/// The screen whose available area the dialog is centred in and fitted to.
+const QScreen* PlacementScreen() { return QGuiApplication::primaryScreen(); }
 
 }  // namespace
 
@@ -38,19 +40,30 @@ CInstallerDlg::CInstallerDlg(QWidget* pParent, Procedure procedure)
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_progress(new ProgressBar(this)),
-      m_status(new QLabel(this)),
+      m_status(new StatusLine(this)),
       m_hIcon(LoadWindowIcon()),
       m_procedure(std::move(procedure)) {
   setWindowTitle(QStringLiteral("Glimmora Collection Setup"));
-  m_status->setTextFormat(Qt::PlainText);
-  m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  // The template's layout, measured in the dialog font.
+  // The template's layout, measured in the dialog font: its margins and the gap
+  // between the two controls, and their heights, as the template's edges map to
+  // pixels; the controls take the width the dialog has.
   const DialogBaseUnits base = GetBaseUnits();
   const DialogRect client = MapDialogRect(kClientUnits, base);
+  const DialogRect status = MapDialogRect(kStatusUnits, base);
+  const DialogRect bar = MapDialogRect(kProgressUnits, base);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(status.x, status.y, client.width - (status.x + status.width),
+                             client.height - (bar.y + bar.height));
+  layout->setSpacing(bar.y - (status.y + status.height));
+  m_status->setFixedHeight(status.height);
+  m_progress->setFixedHeight(bar.height);
+  layout->addWidget(m_status);
+  layout->addWidget(m_progress);
+  m_nTemplateWidth = client.width;
   setFixedSize(client.width, client.height);
-  m_status->setGeometry(ToQRect(MapDialogRect(kStatusUnits, base)));
-  m_progress->setGeometry(ToQRect(MapDialogRect(kProgressUnits, base)));
+  FitToScreen();
+  layout->activate();
 }
 
 CInstallerDlg::~CInstallerDlg() {
@@ -72,7 +85,8 @@ int CInstallerDlg::DoModal() {
 void CInstallerDlg::OnInitDialog() {
   // The template has no position of its own: the dialog goes to the middle of the
   // primary screen's work area.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+  FitToScreen();
+  if (const QScreen* screen = PlacementScreen()) {
     setGeometry(
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
   }
@@ -82,6 +96,34 @@ void CInstallerDlg::OnInitDialog() {
   // A precise timer: Qt's default (coarse) timer may fire up to 5 % early or late, and
   // the setup must neither start before its half second nor wait longer for nothing.
   m_nTimerId = startTimer(kTimerIntervalMs, Qt::PreciseTimer);
+}
+
+void CInstallerDlg::FitToScreen() {
+  const QScreen* screen = PlacementScreen();
+  if (screen == nullptr) return;
+  const QRect available = screen->availableGeometry();
+  // The window manager's frame is known once the window is shown; before, none.
+  const int frame = frameGeometry().width() - width();
+  const int fitted = std::max(1, std::min(m_nTemplateWidth, available.width() - frame));
+  if (fitted == width()) return;
+  setFixedWidth(fitted);
+  // Shrunk once the frame is known: centred again, frame and all, as it was placed.
+  if (frame > 0) {
+    QRect frameRect = frameGeometry();
+    frameRect.moveCenter(available.center());
+    move(frameRect.topLeft());
+  }
+}
+
+void CInstallerDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FitToScreen();
+}
+
+void CInstallerDlg::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  // The window manager has framed the window: its frame now counts.
+  if (frameGeometry().width() > width()) FitToScreen();
 }
 
 void CInstallerDlg::timerEvent(QTimerEvent*) {
@@ -94,22 +136,51 @@ void CInstallerDlg::timerEvent(QTimerEvent*) {
   if (m_bInstallStarted || m_state != State::kWaiting) return;
   m_bInstallStarted = true;
   m_state = State::kInstalling;
-  try {
-    m_procedure(*this);
-  } catch (const platform::FileError& error) {
-    ReportFrameworkError(QMessageBox::Critical, FileErrorText(error), Qt::WindowModal);
-    return;
-  } catch (const std::bad_alloc&) {
-    ReportFrameworkError(QMessageBox::Warning, kOutOfMemoryText, Qt::ApplicationModal);
-    return;
+  ProcedureOutcome outcome;
+  {
+    const platform::InterruptPoll poll([this] { HandleEventsDuringCopy(); });
+    outcome = RunProcedure(m_procedure, *this);
+  }
+  m_procedureEnd = outcome.end;
+  switch (outcome.end) {
+    case ProcedureEnd::kFileError:
+      ReportFrameworkError(QMessageBox::Critical, outcome.errorText, Qt::WindowModal);
+      return;
+    case ProcedureEnd::kOutOfMemory:
+      ReportFrameworkError(QMessageBox::Warning, outcome.errorText, Qt::ApplicationModal);
+      return;
+    case ProcedureEnd::kStopped:
+      m_pendingResult = QDialog::Rejected;
+      break;
+    case ProcedureEnd::kReturned:
+      break;
   }
   PaintChanges(true);
+  // What no box has told yet is told before the dialog goes: how far a stopped copy
+  // came, a launcher that did not start. The installation itself is over, so the box
+  // informs rather than warns.
+  if (!m_notes.empty()) {
+    ShowMessageBox(QMessageBox::Information, TakeNotes(), Qt::WindowModal);
+  }
+  if (m_state != State::kInstalling) return;  // ended from outside meanwhile
   if (m_pendingResult) {
     done(*m_pendingResult);
   } else {
     m_state = State::kIdle;
   }
 }
+
+void CInstallerDlg::HandleEventsDuringCopy() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - m_lastEvents < FramePacer::kFrame) return;
+  m_lastEvents = now;
+  // A change held back by its call (a name right after another) is painted once its
+  // frame is over, not only with the next call, which a large file keeps waiting.
+  if (m_bChangesHeld) PaintChanges(false);
+  QCoreApplication::processEvents();
+}
+
+void CInstallerDlg::StopInstalling() { platform::RequestStop(); }
 
 void CInstallerDlg::ReportFrameworkError(QMessageBox::Icon icon, const std::string& text,
                                          Qt::WindowModality modality) {
@@ -123,8 +194,12 @@ void CInstallerDlg::ReportFrameworkError(QMessageBox::Icon icon, const std::stri
 }
 
 void CInstallerDlg::keyPressEvent(QKeyEvent* event) {
-  // Input is not handled while the procedure runs; it decides how the dialog ends.
-  if (m_state == State::kInstalling) return;
+  // While the procedure runs it decides how the dialog ends; Escape only asks it to
+  // stop, and other keys do nothing.
+  if (m_state == State::kInstalling) {
+    if (event->key() == Qt::Key_Escape) StopInstalling();
+    return;
+  }
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -146,7 +221,9 @@ void CInstallerDlg::keyPressEvent(QKeyEvent* event) {
 
 void CInstallerDlg::closeEvent(QCloseEvent* event) {
   if (m_state == State::kInstalling) {
+    // The dialog ends once the procedure has stopped and said how far it came.
     event->ignore();
+    StopInstalling();
     return;
   }
   OnCancel();
@@ -182,7 +259,7 @@ void CInstallerDlg::OnCancel() {
 
 void CInstallerDlg::OnHelp() {
   if (!m_helpOpener || !m_helpOpener(theApp.GetHelpFilePath())) {
-    ShowMessageBox(QMessageBox::Warning, kFailedToLaunchHelpText, Qt::WindowModal);
+    ShowMessageBox(QMessageBox::Warning, std::string(kFailedToLaunchHelpText), Qt::WindowModal);
   }
 }
 
@@ -219,6 +296,7 @@ void CInstallerDlg::PaintChanges(bool finalState) {
   // for the box or the end, which paint whatever is held.
   const bool due = finalState || (m_bStatusChanged && m_statusPacer.FrameOver()) ||
                    (m_bProgressChanged && m_progressPacer.FrameOver());
+  m_bChangesHeld = !due;
   if (!due) return;
   if (m_heldStatus) {
     m_status->setText(FromSystemCodePage(*m_heldStatus));
@@ -254,13 +332,44 @@ void CInstallerDlg::EndWaitCursor() {
   --m_nWaitCursors;
 }
 
+void CInstallerDlg::WriteNote(const std::string& text) {
+  InstallerView::WriteNote(text);
+  m_notes.push_back(text);
+}
+
+QString CInstallerDlg::TakeNotes() {
+  QString notes;
+  for (const std::string& note : m_notes) {
+    QString line = FromSystemCodePage(note);
+    if (!line.isEmpty()) line[0] = line[0].toUpper();
+    if (!notes.isEmpty()) notes += QLatin1Char('\n');
+    notes += line;
+  }
+  m_notes.clear();
+  return notes;
+}
+
 void CInstallerDlg::ShowMessageBox(QMessageBox::Icon icon, const std::string& text,
+                                   Qt::WindowModality modality) {
+  ShowMessageBox(icon, FromSystemCodePage(text), modality);
+}
+
+void CInstallerDlg::ShowMessageBox(QMessageBox::Icon icon, const QString& text,
                                    Qt::WindowModality modality) {
   // The box is read against the state it reports on.
   PaintChanges(true);
-  QMessageBox box(icon, FromSystemCodePage(theApp.GetAppTitle()), FromSystemCodePage(text),
-                  QMessageBox::Ok, this);
+  QMessageBox box(icon, FromSystemCodePage(theApp.GetAppTitle()), text, QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
+  // The box's own text stays as it is; what the terminal would have been told beside
+  // it (where the viewer was looked for) goes below, where a user sees it unasked.
+  if (!m_notes.empty()) {
+    const QString notes = TakeNotes();
+    box.setInformativeText(notes);
+    // Plain, as the box's own text: a name is never taken for markup.
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+      if (label->text() == notes) label->setTextFormat(Qt::PlainText);
+    }
+  }
   box.setWindowModality(modality);
   // The box waits for the user: the wait cursor must not stay over it.
   const int waitCursors = m_nWaitCursors;

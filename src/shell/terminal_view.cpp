@@ -7,17 +7,14 @@
 #include <algorithm>
 #include <csignal>
 #include <cwchar>
-#include <new>
 #include <system_error>
 #include <utility>
 
 #include "install/install_collection.h"
 #include "install/string_table.h"
-#include "platform/files/file_error.h"
 #include "platform/process/launcher.h"
 #include "platform/process/terminal_size.h"
 #include "shell/exit_status.h"
-#include "shell/framework_text.h"
 
 namespace {
 
@@ -142,25 +139,15 @@ TerminalView::~TerminalView() {
 
 int TerminalView::Run() {
   platform::SleepMilliseconds(start_delay_ms_);
-  int status = kExitCancel;
-  std::string error;
-  try {
-    procedure_(*this);
-    status = result_ == kExitOk ? kExitOk : kExitCancel;
-  } catch (const platform::FileError& fileError) {
-    error = FileErrorText(fileError);
-    status = kExitError;
-  } catch (const std::bad_alloc&) {
-    error = kOutOfMemoryText;
-    status = kExitError;
-  }
+  const ProcedureOutcome outcome = RunProcedure(procedure_, *this);
+  const std::string& error = outcome.errorText;
   {
     const std::lock_guard<std::mutex> guard(lock_);
     EndLine();
     std::fflush(out_);
   }
   if (!error.empty()) WriteBox(error);
-  return status;
+  return ExitStatusFor(outcome.end, result_ == kExitOk);
 }
 
 void TerminalView::SetStatusText(const std::string& text) {

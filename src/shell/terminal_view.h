@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "install/installer_view.h"
+#include "install/procedure_runner.h"
 
 /// How the line drawn in place suits the terminal.
 struct TerminalLook {
@@ -29,8 +29,6 @@ struct TerminalLook {
 
 class TerminalView : public InstallerView {
  public:
-  using Procedure = std::function<void(InstallerView&)>;
-
   /// `out` gets the status and progress, `err` the message boxes. When `isTerminal`
   /// the status line and a progress bar are redrawn in place on one line, fitted to
   /// the width at each redraw; otherwise each status change is one line (buffered,

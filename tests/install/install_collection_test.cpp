@@ -18,10 +18,12 @@
 #include <gtest/gtest.h>
 
 #include "install/fake_installer_view.h"
+#include "install/procedure_runner.h"
 #include "install/profile_file.h"
 #include "install/string_table.h"
 #include "platform/files/file_error.h"
 #include "platform/files/list_file_reader.h"
+#include "platform/process/interrupts.h"
 #include "support/host_probes.h"
 #include "support/temp_prefix.h"
 
@@ -599,5 +601,49 @@ TEST_F(InstallTest, FreeSpaceEqualToTotalPassesOneByteLessFails) {
   InstallCollection(view_);
   EXPECT_EQ(view_.events, Failure(NoDiskSpace(freeBytes / 1024 + 1, "D:\\")));
 }
+
+// ---- A stop asked for in the window during the copy ----
+
+struct StopCase {
+  const char* name;
+  const char* askedAfter;  ///< the view's last event when the window asks for the stop
+  Names installed;
+  std::string howFar;
+};
+
+class WindowStopTest : public InstallTest, public ::testing::WithParamInterface<StopCase> {};
+
+// As Ctrl-C in a terminal: the file being written is removed and nothing is
+// registered or launched; with no signal to end by, the procedure leaves by the
+// exception that says how far it came, for the front end to tell.
+TEST_P(WindowStopTest, RemovesThePartialFileAndRegistersNothing) {
+  const StopCase& c = GetParam();
+  const platform::InterruptPoll window([&] {
+    if (view_.events.back() == c.askedAfter) platform::RequestStop();
+  });
+  std::string stopped;
+  try {
+    InstallCollection(view_);
+  } catch (const InstallationStopped& stop) {
+    stopped = stop.what();
+  }
+  EXPECT_EQ(stopped, c.howFar + "; run the setup again to finish");
+  EXPECT_EQ(ListTree(target_), c.installed);
+  EXPECT_EQ(TempPrefix::ReadFile(viewerIni_), kViewerIni);
+  EXPECT_FALSE(fs::exists(marker_));
+  const Events& events = view_.events;
+  EXPECT_EQ(std::count(events.begin(), events.end(), "ok"), 0);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "cancel"), 0);
+  EXPECT_EQ(events.back(), "wait off");
+  EXPECT_EQ(view_.notes, Names{}) << "the front end tells it, once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    When, WindowStopTest,
+    ::testing::Values(
+        StopCase{"BeforeTheFirstFile", "range 2", {}, "stopped after 0 of 2 files"},
+        StopCase{"DuringTheSecondFile", "status b.jpg", {"a.jpg"}, "stopped after 1 of 2 files"},
+        StopCase{"AfterTheLastFile", "pos 2", {"a.jpg", "b.jpg"}, "stopped after 2 of 2 files"}),
+    CaseName<StopCase>);
 
 }  // namespace

@@ -27,6 +27,7 @@ struct RecordedBox {
   QWidget* parent;
   Qt::WindowModality modality;
   bool waitCursorOn;
+  QString informativeText;
 };
 
 /// The dialog with its boxes recorded instead of shown.
@@ -39,7 +40,7 @@ class RecordingDlg : public CInstallerDlg {
   void RunMessageBox(QMessageBox& box) override {
     boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons(),
                      box.parentWidget(), box.windowModality(),
-                     QApplication::overrideCursor() != nullptr});
+                     QApplication::overrideCursor() != nullptr, box.informativeText()});
   }
 };
 

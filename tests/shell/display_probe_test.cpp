@@ -36,7 +36,7 @@ TEST_P(ChooseFrontEndTest, Chooses) {
                        },
                        [&] { return c.waylandPlugin; }};
   const FrontEndChoice choice = ChooseFrontEnd(c.environment, probes);
-  EXPECT_EQ(choice.useQt, c.useQt);
+  EXPECT_EQ(choice.frontEnd, c.useQt ? FrontEnd::kQtDialog : FrontEnd::kTerminal);
   EXPECT_EQ(choice.qtPlatform, c.qtPlatform);
   EXPECT_EQ(choice.failure, c.failure);
   if (!c.environment.haveQt) {

@@ -1,10 +1,11 @@
-// A whole installation in the dialog, on Qt's offscreen platform: no queued event is
-// handled while the procedure runs, so every change of the status line and every step
-// of the progress bar must be painted by the call that makes it, and only once, when
+// A whole installation in the dialog, on Qt's offscreen platform: queued events are
+// handled only between buffers of the copy, so every change of the status line and
+// every step of the progress bar must be painted by the call that makes it, and only once, when
 // the changes come a frame apart. Changes closer together are painted together, never
 // leaving an older state on screen for more than a frame of the procedure's calls, and
 // the last state is on screen before a box and before the end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -84,6 +85,8 @@ class PaintedInstallTest : public testing::Test {
   void SetUp() override {
     const std::string viewer = prefix_.MakeFolderOnC("Viewer");
     testing_support::TempPrefix::WriteFile(viewer + "/sglmexec.exe", "#!/bin/sh\nexit 0\n");
+    // A launcher that starts: one that cannot would be told in a box before the end.
+    ASSERT_EQ(chmod((viewer + "/sglmexec.exe").c_str(), 0755), 0);
     testing_support::TempPrefix::WriteFile(prefix_.drive_c() + "/windows/glimmora.ini",
                                            "[Paths]\r\nProgramPath=C:\\Viewer\\viewer.exe\r\n");
     package_ = prefix_.MakeFolderOnC("Package");

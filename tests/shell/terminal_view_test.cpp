@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "install/framework_text.h"
 #include "install/string_table.h"
 #include "platform/files/file_error.h"
 #include "platform/process/launcher.h"
-#include "shell/framework_text.h"
 #include "support/test_locales.h"
 
 namespace {
@@ -43,7 +43,7 @@ class Capture {
 
 class TerminalViewTest : public testing::Test {
  protected:
-  int Run(bool isTerminal, TerminalView::Procedure procedure) {
+  int Run(bool isTerminal, Procedure procedure) {
     TerminalView view("glimmora-setup", std::move(procedure), out.file(), err.file(), isTerminal,
                       0);
     return view.Run();
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
 /// A view on a terminal whose width the test sets, drawing every change.
 class TerminalLookTest : public TerminalViewTest {
  protected:
-  int RunWithLook(TerminalLook look, TerminalView::Procedure procedure) {
+  int RunWithLook(TerminalLook look, Procedure procedure) {
     TerminalView view("glimmora-setup", std::move(procedure), out.file(), err.file(), true, 0,
                       std::move(look));
     return view.Run();

@@ -1,4 +1,4 @@
-#include "shell/framework_text.h"
+#include "install/framework_text.h"
 
 std::string FileErrorText(const platform::FileError& error) {
   const std::string kind = platform::DescribeFileErrorKind(error.kind());
