@@ -138,6 +138,9 @@ void CInstallerDlg::timerEvent(QTimerEvent*) {
   m_state = State::kInstalling;
   ProcedureOutcome outcome;
   {
+    // The procedure stays on this thread; the copy asks for interrupts between two
+    // buffers, and there the window takes its input (Escape, the close box) and
+    // answers the window manager, at most once a frame.
     const platform::InterruptPoll poll([this] { HandleEventsDuringCopy(); });
     outcome = RunProcedure(m_procedure, *this);
   }
