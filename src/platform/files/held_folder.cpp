@@ -161,6 +161,10 @@ std::optional<HeldEntry> HeldFolder::Find(std::string_view windows_path, bool* b
   for (const std::string_view part : parts) {
     if (part.empty() || HasForbiddenCharacter(part)) return std::nullopt;
   }
+  // A name the viewer could not open is never made: a device, or one too long.
+  if (IsDosDeviceName(parts.back()) || CountCharacters(*full) > kMaxAnsiPathCharacters) {
+    return std::nullopt;
+  }
 
   HeldEntry entry;
   entry.folder_fd = fd_.get();

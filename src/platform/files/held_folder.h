@@ -48,7 +48,8 @@ class HeldFolder {
   /// component, except that a link must lead to a folder inside this one; the last name
   /// matched as every name is and checked relative to its folder's descriptor. Empty
   /// optional when the name lies elsewhere (`below` false) or names nothing there
-  /// (`below` true: a forbidden character, a missing folder, a link leading out).
+  /// (`below` true: a forbidden character, a DOS device name, a full name longer than
+  /// the viewer can open, a missing folder, a link leading out).
   ///
   ///   held C:\Viewer\Sunsets:  c:\viewer\sunsets\a.jpg     => a.jpg, in the held folder
   ///                            C:\Viewer\Sunsets\Sub\b.jpg => b.jpg, in Sub
