@@ -6,7 +6,7 @@
 #
 #   bench/run.sh                      every figure (about 10 minutes)
 #   bench/run.sh small bytes          some: syscalls small pictures scaling huge bytes dialog
-#                                     memory registration
+#                                     memory registration flush
 #   BENCH_RUNS=7 bench/run.sh         runs per command (default 7; the median counts)
 #   BENCH_DATA=/var/tmp/gb bench/run.sh   keep the generated data there for later runs
 #
@@ -22,7 +22,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$root/build-release}
 runs=${BENCH_RUNS:-7}
 figures=("$@")
-[ ${#figures[@]} -eq 0 ] && figures=(syscalls small pictures scaling huge bytes dialog memory registration)
+[ ${#figures[@]} -eq 0 ] && figures=(syscalls small pictures scaling huge bytes dialog memory registration flush)
 
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -207,7 +207,32 @@ syscalls() {
       printf "%s%s=%s", sep, $NF, $4; sep = " " }' "$work/strace.txt")"
   local per
   per=$(awk -v a="$many" -v b="$one" 'BEGIN { printf "%.1f", (a - b) / 999 }')
-  say syscalls.per_file "$per $(judge "$per" 20)"
+  say syscalls.per_file "$per $(judge "$per" 16)"
+}
+
+# flush: what the one syncfs before the registration costs on 20,000 files of 4 KiB,
+# timed by strace on that call alone (the rest of the run is not traced), against the
+# whole run's work.
+flush() {
+  local dir i base
+  dir=$(package small 20000 4096)
+  base=$(basename "$dir")
+  local -a flush_us=() walls=()
+  for ((i = 0; i < runs; i++)); do
+    rm -rf "${viewer:?}/$base"
+    reset_profile
+    settle
+    cd "$dir"
+    timed env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$prefix" \
+      strace -f -T --seccomp-bpf -e trace=syncfs -o "$work/flush.txt" "$setup" \
+      >"$work/out.txt" 2>"$work/err.txt" || { cat "$work/err.txt" >&2; exit 1; }
+    cd "$root"
+    walls+=($((wall_us - fixed_delay_us)))
+    flush_us+=("$(awk -F'<' '/syncfs/ { sub(/>.*/, "", $NF); s += $NF * 1e6 } END { printf "%d", s }' \
+      "$work/flush.txt")")
+  done
+  say flush.20000_files_syncfs_ms "$(ms "$(median "${flush_us[@]}")")"
+  say flush.20000_files_run_ms "$(ms "$(median "${walls[@]}")") (the whole run's work, under strace)"
 }
 
 scaling() {
@@ -378,9 +403,11 @@ say bench.data "$data"
 fixed
 for figure in "${figures[@]}"; do
   case $figure in
-    syscalls | small | pictures | scaling | huge | bytes | dialog | memory | registration) "$figure" ;;
+    syscalls | small | pictures | scaling | huge | bytes | dialog | memory | registration | flush)
+      "$figure"
+      ;;
     *)
-      echo "unknown figure: $figure (syscalls small pictures scaling huge bytes dialog memory registration)" >&2
+      echo "unknown figure: $figure (syscalls small pictures scaling huge bytes dialog memory registration flush)" >&2
       exit 2
       ;;
   esac

@@ -1,10 +1,18 @@
 #include "fs/file_system.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/base/ascii.h"
 #include "platform/files/file_error.h"
@@ -30,6 +38,51 @@ BOOL CFileSystem::IsDirectory(const std::string& path) const {
 BOOL CFileSystem::GetFileSize(const std::string& path, std::int64_t& size) const {
   const std::optional<platform::FileAttributes> status = platform::QueryFileStatus(path);
   if (!status) return 0;
+  size = status->size;
+  return 1;
+}
+
+namespace {
+
+std::optional<std::string> RealHostPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return std::nullopt;
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
+// True when the real path `real` is the current directory's real path or lies below it.
+bool InsideCurrentDirectory(const std::string& real) {
+  const std::optional<std::string> package = RealHostPath(".");
+  if (!package) return false;
+  if (*package == "/") return true;
+  return real.size() > package->size() && real.compare(0, package->size(), *package) == 0 &&
+         real[package->size()] == '/';
+}
+
+// The real path of an open descriptor, as the kernel names it.
+std::optional<std::string> RealPathOf(int fd) {
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  char target[PATH_MAX];
+  const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+  if (length <= 0) return std::nullopt;
+  return std::string(target, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+BOOL CFileSystem::GetPackageFileSize(const std::string& entry, std::int64_t& size) const {
+  const std::optional<platform::ResolvedPath> path = platform::Resolve(entry);
+  if (!path) return 0;
+  const std::optional<platform::FileAttributes> status = platform::QueryFileStatus(*path);
+  if (!status) return 0;
+  // Only a link, or a name with folders (one of which may be a link), can lead out: a
+  // plain file of the package costs nothing more.
+  if (S_ISLNK(path->status.st_mode) || platform::HasDirectoryPart(entry)) {
+    const std::optional<std::string> real = RealHostPath(path->HostPath());
+    if (!real || !InsideCurrentDirectory(*real)) return 0;
+  }
   size = status->size;
   return 1;
 }
@@ -82,11 +135,119 @@ std::int64_t CFileSystem::GetFreeDiskSpace(const std::string& root) const {
   return platform::FreeBytes(root);
 }
 
+platform::FolderSpace CFileSystem::GetFolderSpace(const std::string& dir) const {
+  return platform::SpaceWhereFolderIs(dir);
+}
+
+namespace {
+
+// Where a file of a copy is, or will be: below the held folder, reached through its
+// descriptor, or anywhere else by its resolved name.
+struct Destination {
+  std::optional<platform::HeldEntry> held;
+  std::optional<platform::ResolvedPath> path;
+  bool named = false;  ///< the name names something that may be created or removed
+
+  bool exists() const { return held ? held->exists : path && path->exists; }
+  const struct stat& status() const { return held ? held->status : path->status; }
+};
+
+Destination FindDestination(const platform::HeldFolder* held, const std::string& name) {
+  Destination destination;
+  bool below = false;
+  if (held != nullptr) {
+    destination.held = held->Find(name, &below);
+    if (below) {
+      destination.named = destination.held.has_value();
+      return destination;
+    }
+  }
+  destination.path = platform::Resolve(name);
+  destination.named = destination.path.has_value();
+  return destination;
+}
+
+bool RemoveDestination(const Destination& destination) {
+  if (!destination.named) return false;
+  return destination.held ? !platform::TryRemoveFile(*destination.held)
+                          : !platform::TryRemoveFile(*destination.path);
+}
+
+bool CreateDestination(platform::File& file, Destination& destination) {
+  if (!destination.named) return false;
+  if (!(destination.held ? file.CreateForWriting(*destination.held)
+                         : file.CreateForWriting(*destination.path))) {
+    return false;
+  }
+  // Created now: a removal after a failure finds it.
+  if (destination.held) {
+    destination.held->exists = true;
+    destination.held->status = {};
+  } else {
+    destination.path->exists = true;
+    destination.path->status = {};
+    destination.path->status.st_mode = S_IFREG | S_IWUSR;
+  }
+  return true;
+}
+
+void RemoveCreatedDestination(Destination& destination) {
+  if (destination.held) {
+    destination.held->status.st_mode = S_IFREG | S_IWUSR;
+    ::unlinkat(destination.held->folder_fd, destination.held->name.c_str(), 0);
+    return;
+  }
+  RemoveDestination(destination);
+}
+
+}  // namespace
+
 BOOL CFileSystem::RemoveFile(const std::string& path) const {
   // A file that is not there is the usual answer on a fresh installation: a result.
-  const std::optional<platform::ResolvedPath> resolved = platform::Resolve(path);
-  return resolved && !platform::TryRemoveFile(*resolved) ? 1 : 0;
+  return RemoveDestination(FindDestination(held_.get(), path)) ? 1 : 0;
 }
+
+BOOL CFileSystem::RemoveOldCopy(const std::string& path, const platform::File& source) const {
+  const Destination destination = FindDestination(held_.get(), path);
+  if (destination.exists() && source.IsFile(destination.status())) return 0;
+  return RemoveDestination(destination) ? 1 : 0;
+}
+
+BOOL CFileSystem::OpenPackageFile(const std::string& src, platform::File& file,
+                                  platform::FileErrorKind* why) const {
+  if (!file.OpenForReading(src, why)) return 0;
+  if (file.opened_through_link()) {
+    const std::optional<std::string> real = RealPathOf(file.descriptor());
+    if (!real || !InsideCurrentDirectory(*real)) {
+      CloseFile(&file);
+      if (why != nullptr) *why = platform::FileErrorKind::kAccessDenied;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+BOOL CFileSystem::HoldFolder(const std::string& dir, platform::FileErrorKind* why) {
+  held_.reset();
+  std::optional<platform::HeldFolder> held = platform::HeldFolder::Open(dir, why);
+  if (!held) return 0;
+  held_ = std::make_unique<platform::HeldFolder>(std::move(*held));
+  return 1;
+}
+
+void CFileSystem::FlushHeldFolder() const {
+  if (!held_) return;
+  // One flush of the whole file system: cheaper than a sync of every file, and the
+  // files are on disk before anything names them.
+  if (::syncfs(held_->fd()) != 0) {
+    const int error = errno;
+    throw platform::FileError(platform::FileErrorKindFromErrno(error), held_->full_name(), error);
+  }
+}
+
+BOOL CFileSystem::HeldFolderInPlace() const { return held_ && held_->StillInPlace() ? 1 : 0; }
+
+void CFileSystem::ReleaseFolder() { held_.reset(); }
 
 BOOL CFileSystem::CloseFile(platform::File* file) const {
   try {
@@ -97,46 +258,76 @@ BOOL CFileSystem::CloseFile(platform::File* file) const {
   return 1;
 }
 
-BOOL CFileSystem::CopyFile(const std::string& src, const std::string& dst,
-                           std::uint32_t bufferSize) const {
-  // Uninitialised: every byte written is one that a read has just filled.
-  const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
+namespace {
 
-  // Each name is resolved once; the checks and the opens act on what was found.
-  const std::optional<platform::ResolvedPath> target = platform::Resolve(dst);
-  if (target && platform::QueryFileStatus(*target)) return 0;  // never overwrite, even the source
-
-  platform::File source;
-  if (!source.OpenForReading(src)) return 0;
+// Copies the open `source` into the new file `target` through `buffer`, closing both;
+// the copy's rules are CFileSystem::CopyFile's.
+BOOL CopyInto(const CFileSystem& files, platform::File& source, Destination& target, char* buffer,
+              std::uint32_t bufferSize) {
   platform::File destination;
-  if (!target || !destination.CreateForWriting(*target)) {
-    CloseFile(&source);
+  if (!CreateDestination(destination, target)) {
+    files.CloseFile(&source);
     return 0;
   }
-
-  std::uint64_t remaining = source.GetLength();
-  while (remaining != 0) {
-    const std::size_t count = source.Read(buffer.get(), bufferSize);
-    // Not shared, the source cannot shrink; should it end early all the same, the copy
-    // is incomplete and must neither spin nor pass for a success.
-    if (count == 0)
-      throw platform::FileError(platform::FileErrorKind::kEndOfFile, source.file_name());
-    destination.Write(buffer.get(), count);
-    // A source that grew has been copied up to where this read ended.
-    remaining -= std::min<std::uint64_t>(count, remaining);
-    // Ctrl-C and the like stop the copy between two buffers: a part of a file is
-    // worth nothing, and the setup is run again to finish.
-    if (platform::CaughtInterrupt() != 0) {
-      CloseFile(&source);
-      CloseFile(&destination);
-      RemoveFile(dst);
-      return 0;
+  try {
+    std::uint64_t remaining = source.GetLength();
+    while (remaining != 0) {
+      const std::size_t count = source.Read(buffer, bufferSize);
+      // Not shared, the source cannot shrink; should it end early all the same, the copy
+      // is incomplete and must neither spin nor pass for a success.
+      if (count == 0)
+        throw platform::FileError(platform::FileErrorKind::kEndOfFile, source.file_name());
+      destination.Write(buffer, count);
+      // A source that grew has been copied up to where this read ended.
+      remaining -= std::min<std::uint64_t>(count, remaining);
+      // Ctrl-C and the like stop the copy between two buffers: a part of a file is
+      // worth nothing, and the setup is run again to finish.
+      if (platform::CaughtInterrupt() != 0) {
+        files.CloseFile(&source);
+        files.CloseFile(&destination);
+        RemoveCreatedDestination(target);
+        return 0;
+      }
     }
+    files.CloseFile(&source);
+    // What close reports (a network file system, a quota) may be the write that failed.
+    destination.Close();
+  } catch (...) {
+    // The same for a copy that a file error stopped: no partial file stays behind.
+    files.CloseFile(&destination);
+    RemoveCreatedDestination(target);
+    throw;
   }
-
-  CloseFile(&source);
-  CloseFile(&destination);
   return 1;
+}
+
+}  // namespace
+
+BOOL CFileSystem::CopyFile(const std::string& src, const std::string& dst,
+                           std::uint32_t bufferSize) const {
+  // Uninitialised: every byte written is one that a read has just filled. Allocated
+  // first: std::bad_alloc before anything is opened.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
+  // Each name is resolved once; the checks and the opens act on what was found. An
+  // existing destination is never overwritten, even the source itself.
+  Destination target = FindDestination(held_.get(), dst);
+  if (target.exists()) return 0;
+  platform::File source;
+  if (!source.OpenForReading(src)) return 0;
+  return CopyInto(*this, source, target, buffer.get(), bufferSize);
+}
+
+BOOL CFileSystem::CopyFile(platform::File& source, const std::string& dst,
+                           std::uint32_t bufferSize) const {
+  const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
+  Destination target = FindDestination(held_.get(), dst);
+  if (target.exists()) {
+    // Never overwritten; the source itself is there already, which counts as copied.
+    const BOOL same = source.IsFile(target.status()) ? 1 : 0;
+    CloseFile(&source);
+    return same;
+  }
+  return CopyInto(*this, source, target, buffer.get(), bufferSize);
 }
 
 std::string CFileSystem::GetDirectoryPart(const std::string& path, BOOL keepDrive) const {

@@ -1,5 +1,7 @@
 #include "install/install_collection.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +12,7 @@
 #include "install/profile_file.h"
 #include "install/register_collection.h"
 #include "install/string_table.h"
+#include "platform/files/file_error.h"
 #include "platform/files/list_file_reader.h"
 #include "platform/names/path_names.h"
 #include "platform/names/prefix_description.h"
@@ -75,45 +78,67 @@ bool StaysInside(std::string_view path) {
   return platform::CheckStaysInside(path) == platform::InsideRule::kStaysInside;
 }
 
+// What the listed files take: their sizes (g_totalBytes), and the room they need on
+// the disk, each file's size rounded up to whole blocks. A sum that does not fit 64 bits
+// is more than any drive holds.
+struct SpaceNeeded {
+  std::int64_t block_size = 1;
+  std::int64_t bytes = 0;
+  bool overflow = false;
+
+  void Add(std::int64_t size) {
+    std::int64_t blocks = size / block_size + (size % block_size != 0 ? 1 : 0);
+    std::int64_t rounded = 0;
+    overflow = overflow || __builtin_mul_overflow(blocks, block_size, &rounded) ||
+               __builtin_add_overflow(bytes, rounded, &bytes) ||
+               __builtin_add_overflow(g_totalBytes, size, &g_totalBytes);
+    if (overflow) g_totalBytes = bytes = INT64_MAX;
+  }
+};
+
 // Reads every entry of the list, keeping each in g_fileList before it is tested.
 // False when an entry was refused (already reported).
-bool RunListPass(InstallerView& view, platform::ListFileReader& list, int& count) {
+bool RunListPass(InstallerView& view, platform::ListFileReader& list, int& count,
+                 SpaceNeeded& needed) {
   g_totalBytes = 0;
   count = 0;
   std::string entry;
   while (list.ReadLine(entry)) {
     g_fileList.push_back(entry);
     // An entry that leaves the package folder is no file of the package: it would
-    // read from, and write to, places outside the package and the target. One question
-    // answers both whether the entry is there and its size (a folder counts 0 bytes).
+    // read from, and write to, places outside the package and the target; so is a
+    // link that leads out of it. One question answers both whether the entry is there
+    // and its size (a folder counts 0 bytes).
     std::int64_t size = 0;
-    if (!StaysInside(entry) || !g_fileSystem.GetFileSize(entry, size)) {
+    if (!StaysInside(entry) || !g_fileSystem.GetPackageFileSize(entry, size)) {
       FailWithText(view, FormatString(IDS_NOT_IN_ARCHIVE, {entry}));
       return false;
     }
-    g_totalBytes += size;
+    needed.Add(size);
     ++count;
   }
   return true;
 }
 
-// False when the target drive is known to have less room than the files need
-// (already reported). A drive whose free space cannot be found out passes.
-bool PassFreeSpaceTest(InstallerView& view) {
+// False when the file system where the collection goes is known to have less room
+// than the files need in whole blocks (already reported); the message names the
+// target's drive. A drive whose free space cannot be found out passes, unless the
+// sizes add up to more than any drive holds; a full one has 0 bytes.
+bool PassFreeSpaceTest(InstallerView& view, const SpaceNeeded& needed) {
   const std::string root = g_fileSystem.GetDriveRoot(g_targetDir);
   if (root.empty()) return true;
-  const std::int64_t freeBytes = g_fileSystem.GetFreeDiskSpace(root);
-  if (freeBytes <= 0) return true;
-  if (g_totalBytes <= freeBytes) return true;
+  const std::int64_t freeBytes = g_fileSystem.GetFolderSpace(g_targetDir).free_bytes;
+  if (!needed.overflow && (freeBytes < 0 || needed.bytes <= freeBytes)) return true;
   // Rounded up, so that freeing the amount shown is always enough.
   const std::int64_t kilobytes = g_totalBytes / 1024 + (g_totalBytes % 1024 != 0 ? 1 : 0);
   FailWithText(view, FormatString(IDS_NO_DISK_SPACE, {kilobytes, root}));
   return false;
 }
 
-// Copies the first `count` entries under their lower-case names. False when a copy
-// was refused (already reported). Ctrl-C, SIGTERM or SIGHUP stops it between two
-// buffers: the file being written is removed and the program ends by that signal.
+// Copies the first `count` entries under their lower-case names, into the collection
+// folder that g_fileSystem holds. False when a copy was refused (already reported).
+// Ctrl-C, SIGTERM or SIGHUP stops it between two buffers: the file being written is
+// removed and the program ends by that signal.
 bool RunCopyPass(InstallerView& view, int count) {
   view.SetProgressRange(count);
   const std::string packageDir = g_fileSystem.GetFullDirectory("");
@@ -129,10 +154,18 @@ bool RunCopyPass(InstallerView& view, int count) {
       const std::string name = platform::ToLower(entry);
       const std::string source = packageDir + "\\" + name;
       view.SetStatusText(name);
-      // A file left by an earlier installation is replaced.
-      g_fileSystem.RemoveFile(destination);
+      // The source is opened before anything at the target is touched: a file left by
+      // an earlier installation goes only once its replacement can be read, and never
+      // when it is the source itself (a package unpacked into its own collection).
+      platform::File file;
+      platform::FileErrorKind why = platform::FileErrorKind::kGeneric;
+      const bool opened = g_fileSystem.OpenPackageFile(source, file, &why);
+      if (opened) g_fileSystem.RemoveOldCopy(destination, file);
       destination = platform::ToLower(destination);
-      if (!g_fileSystem.CopyFile(source, destination, kCopyBufferSize)) {
+      if (!opened) {
+        view.WriteNote("cannot open " + source + ": " + platform::DescribeFileErrorKind(why));
+      }
+      if (!opened || !g_fileSystem.CopyFile(file, destination, kCopyBufferSize)) {
         StopIfInterrupted(view, j, count);
         failedSource = source;
         failedDestination = destination;
@@ -146,6 +179,21 @@ bool RunCopyPass(InstallerView& view, int count) {
   FailWithText(view, FormatString(IDS_CANNOT_COPY, {failedSource, failedDestination}));
   return false;
 }
+
+// The collection folder, held open by g_fileSystem for as long as the copy needs it,
+// also when a file error leaves the procedure.
+class HeldCollectionFolder {
+ public:
+  explicit HeldCollectionFolder(platform::FileErrorKind* why)
+      : held_(g_fileSystem.HoldFolder(g_targetDir, why) != 0) {}
+  ~HeldCollectionFolder() { g_fileSystem.ReleaseFolder(); }
+  HeldCollectionFolder(const HeldCollectionFolder&) = delete;
+  HeldCollectionFolder& operator=(const HeldCollectionFolder&) = delete;
+  explicit operator bool() const { return held_; }
+
+ private:
+  bool held_;
+};
 
 }  // namespace
 
@@ -189,17 +237,41 @@ void InstallCollection(InstallerView& view) {
   // The list stays open, unshared, until the procedure returns.
   platform::ListFileReader list("filelist.txt");
   int count = 0;
-  if (!RunListPass(view, list, count)) return;
+  SpaceNeeded needed;
+  needed.block_size = g_fileSystem.GetFolderSpace(g_targetDir).block_size;
+  if (!RunListPass(view, list, count, needed)) return;
   if (g_totalBytes == 0) return FailWithId(view, IDS_NO_FILES);
-  if (!PassFreeSpaceTest(view)) return;
+  if (!PassFreeSpaceTest(view, needed)) return;
 
   // Only the last level is created; one that exists already is used as it is.
   g_fileSystem.MakeDirectory(g_targetDir);
   if (!g_fileSystem.IsDirectory(g_targetDir)) {
     return FailWithText(view, FormatString(IDS_CANNOT_CREATE_DIR, {g_targetDir}));
   }
-
-  if (!RunCopyPass(view, count)) return;
+  {
+    // Every file of the collection is reached through one descriptor of its folder: a
+    // folder swapped for a link during the copy cannot send a file elsewhere. A folder
+    // reached through a link that leaves its drive is one the setup cannot use.
+    platform::FileErrorKind why = platform::FileErrorKind::kGeneric;
+    const HeldCollectionFolder held(&why);
+    if (!held) {
+      view.WriteNote(g_targetDir + " cannot be opened: " + platform::DescribeFileErrorKind(why) +
+                     (why == platform::FileErrorKind::kAccessDenied
+                          ? " (a symbolic link on the way leads out of its drive)"
+                          : ""));
+      return FailWithText(view, FormatString(IDS_CANNOT_CREATE_DIR, {g_targetDir}));
+    }
+    if (!RunCopyPass(view, count)) return;
+    // On disk before the profile names them.
+    g_fileSystem.FlushHeldFolder();
+    // The files went into the folder held; a name that leads elsewhere now must not be
+    // registered: the viewer would read what lies there.
+    if (!g_fileSystem.HeldFolderInPlace()) {
+      view.WriteNote(g_targetDir + " was moved or replaced during the copy; nothing registered");
+      throw platform::FileError(platform::FileErrorKind::kAccessDenied,
+                                g_fileSystem.GetHeldFolder()->full_name(), EACCES);
+    }
+  }
 
   {
     // A signal waits until the profile is whole again, and then ends the setup.

@@ -1,22 +1,21 @@
-// A disk that fills up during the copy. The viewer lies on drive D:, a tmpfs of
-// 256 KiB. The free-space test compares the sum of the files' sizes with the free
-// bytes, but every file takes whole blocks of the disk: many small files that pass the
-// test in bytes need more blocks than the disk has, so the disk really fills while
-// the files are written, as it does with cluster slack on any disk.
-//
-// The write that finds no room is a file error: the program names the file and the
-// full disk, ends with exit status 2, and leaves the viewer profile as it was.
+// A disk too small, or one that fills up during the copy. The viewer lies on drive D:,
+// a tmpfs of 256 KiB (16 MiB where the disk is to fill during the copy).
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -62,17 +61,18 @@ class FullDiskTest : public testing::Test {
   bool mounted_ = false;
 };
 
-TEST_F(FullDiskTest, DiskFilledDuringTheCopyIsAFileErrorThatNamesTheFile) {
+// Files of three quarters of a block, eight more of them than there are free blocks:
+// in bytes they fit, in blocks they do not. The free-space test counts blocks, so the
+// setup says so before it makes anything.
+TEST_F(FullDiskTest, FilesThatFitInBytesButNotInBlocksAreRefusedFirst) {
   PutViewerOnTheDisk();
   struct statvfs disk {};
   ASSERT_EQ(::statvfs(disk_.c_str(), &disk), 0);
   const std::uint64_t block = disk.f_frsize;
   const std::uint64_t free_bytes = disk.f_bavail * disk.f_frsize;
-  // Files of three quarters of a block, eight more of them than there are free
-  // blocks: in bytes they fit, in blocks they do not.
   const std::uint64_t file_size = block * 3 / 4;
   const std::uint64_t files = free_bytes / block + 8;
-  ASSERT_LT(files * file_size, free_bytes) << "the package must pass the free-space test";
+  ASSERT_LT(files * file_size, free_bytes) << "the package must fit in bytes";
 
   std::vector<PackageFile> package_files;
   for (std::uint64_t i = 0; i < files; ++i) {
@@ -85,32 +85,78 @@ TEST_F(FullDiskTest, DiskFilledDuringTheCopyIsAFileErrorThatNamesTheFile) {
   const RunResult run = sandbox_.Run(package, 60s);
 
   ASSERT_TRUE(run.exited) << Describe(run);
-  EXPECT_EQ(run.status, 2) << Describe(run);
+  EXPECT_EQ(run.status, 1) << Describe(run);
+  const std::uint64_t kilobytes = (files * file_size + 1023) / 1024;
+  EXPECT_EQ(run.err,
+            "glimmora-setup: You do not have enough disk space to install this "
+            "collection. Please free up at least " +
+                std::to_string(kilobytes) + "k on the D:\\ drive.\n");
+  EXPECT_FALSE(fs::exists(disk_ + "/Viewer/Big"));
   EXPECT_EQ(Sandbox::ReadFile(sandbox_.ProfilePath()), kProfile);
   EXPECT_EQ(sandbox_.LaunchCount(), 0);
-
-  // What is left: the files copied whole, then the one that found no room, partly
-  // written; nothing after it.
-  std::uint64_t whole = 0;
-  while (whole < files && Sandbox::ReadFile(disk_ + "/Viewer/Big/" + package_files[whole].name) ==
-                              package_files[whole].bytes) {
-    ++whole;
-  }
-  ASSERT_LT(whole, files) << "every file was copied: the disk did not fill";
-  const std::string failed = package_files[whole].name;
-  EXPECT_TRUE(fs::exists(disk_ + "/Viewer/Big/" + failed)) << failed;
-  EXPECT_LT(fs::file_size(disk_ + "/Viewer/Big/" + failed), file_size);
-  for (std::uint64_t i = whole + 1; i < files; ++i) {
-    EXPECT_FALSE(fs::exists(disk_ + "/Viewer/Big/" + package_files[i].name));
-  }
-  // The destination is named as the copy names it: in small letters.
-  EXPECT_EQ(run.err, "glimmora-setup: d:\\viewer\\big\\" + failed + ": disk full.\n");
-  RecordProperty("files_copied_whole", static_cast<int>(whole));
 }
 
-// A package may hold a link to a device that never ends (/dev/zero). It passes the
-// list pass with a size of 0; the copy takes the length it measured (0) or refuses a
-// source that is no file, but never reads on until the disk is full. Here the disk is
+// Takes every free byte of the file system of `folder`.
+void FillUp(const std::string& folder) {
+  const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::string block(4096, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  while (::write(fd, "f", 1) > 0) {
+  }
+  ::close(fd);
+}
+
+// Another program takes the rest of the disk once the copy has begun. The write that
+// finds no room is a file error: the program names the file and the full disk, ends
+// with exit status 2, removes the part it wrote, and leaves the viewer profile as it was.
+TEST_F(FullDiskTest, DiskFilledDuringTheCopyIsAFileErrorThatRemovesThePartialFile) {
+  ::umount(disk_.c_str());
+  mounted_ = false;
+  ASSERT_EQ(::mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=16m"), 0);
+  mounted_ = true;
+  PutViewerOnTheDisk();
+  constexpr unsigned kFiles = 2000;
+  std::vector<PackageFile> package_files;
+  for (unsigned i = 0; i < kFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%04u.jpg", i);
+    package_files.push_back({name, std::string(4096, static_cast<char>('a' + i % 26))});
+  }
+  const std::string package = sandbox_.MakePackage("pkg", "Big", package_files);
+
+  Child child = sandbox_.Start(package);
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!fs::exists(disk_ + "/Viewer/Big") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100us);
+  }
+  ::kill(child.pid, SIGSTOP);
+  FillUp(disk_);
+  ::kill(child.pid, SIGCONT);
+  const RunResult run = Sandbox::Wait(child, 60s);
+
+  ASSERT_TRUE(run.exited) << Describe(run);
+  ASSERT_EQ(run.status, 2) << Describe(run) << " (did the copy end before the disk was filled?)";
+  EXPECT_EQ(Sandbox::ReadFile(sandbox_.ProfilePath()), kProfile);
+  EXPECT_EQ(sandbox_.LaunchCount(), 0);
+  // What is left: the files copied whole, and nothing from the one that found no room on.
+  unsigned whole = 0;
+  while (whole < kFiles && Sandbox::ReadFile(disk_ + "/Viewer/Big/" + package_files[whole].name) ==
+                               package_files[whole].bytes) {
+    ++whole;
+  }
+  ASSERT_LT(whole, kFiles);
+  for (unsigned i = whole; i < kFiles; ++i) {
+    EXPECT_FALSE(fs::exists(disk_ + "/Viewer/Big/" + package_files[i].name)) << i;
+  }
+  // The destination is named as the copy names it: in small letters.
+  EXPECT_EQ(run.err,
+            "glimmora-setup: d:\\viewer\\big\\" + package_files[whole].name + ": disk full.\n");
+}
+
+// A package may hold a link to a device that never ends (/dev/zero). It leads out of
+// the package, so the list pass refuses it before anything is made; here the disk is
 // the small tmpfs, so a failure of this test costs nothing.
 TEST_F(FullDiskTest, LinkToAnEndlessDeviceDoesNotFillTheDisk) {
   PutViewerOnTheDisk();
@@ -121,14 +167,9 @@ TEST_F(FullDiskTest, LinkToAnEndlessDeviceDoesNotFillTheDisk) {
   const RunResult run = sandbox_.Run(package, 60s);
 
   ASSERT_TRUE(run.exited) << Describe(run);
-  EXPECT_TRUE(run.status == 0 || run.status == 1) << Describe(run);
-  if (run.status == 1) {
-    EXPECT_NE(run.err.find("Unable to copy"), std::string::npos) << run.err;
-  }
-  EXPECT_EQ(Sandbox::ReadFile(disk_ + "/Viewer/Zero/a.jpg"), "AAAA");
-  std::error_code missing;
-  EXPECT_EQ(fs::file_size(disk_ + "/Viewer/Zero/zero.jpg", missing),
-            run.status == 0 ? 0u : static_cast<std::uintmax_t>(-1));
+  EXPECT_EQ(run.status, 1) << Describe(run);
+  EXPECT_NE(run.err.find("[zero.jpg] does not exist in the archive"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(disk_ + "/Viewer/Zero"));
 }
 
 }  // namespace

@@ -158,7 +158,9 @@ TEST_F(CopyFileTest, DestinationThatCannotBeCreatedClosesTheSource) {
   EXPECT_EQ(std::distance(stdfs::directory_iterator(pkg_), stdfs::directory_iterator()), 1);
 }
 
-TEST_F(CopyFileTest, WriteErrorPassesOutAndLeavesThePartialDestination) {
+// A file-size limit makes the fifth buffer's write fail (EFBIG, SIGXFSZ being ignored):
+// the error names the destination, and the part written is removed.
+TEST_F(CopyFileTest, WriteErrorPassesOutAndRemovesThePartialDestination) {
   Write("src.bin", Pattern(16 * kBuffer));
   const int descriptors = OpenDescriptorCount();
   bool raised = false;
@@ -174,7 +176,7 @@ TEST_F(CopyFileTest, WriteErrorPassesOutAndLeavesThePartialDestination) {
   }
   EXPECT_TRUE(raised);
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
-  EXPECT_EQ(Read("dst.bin"), Pattern(16 * kBuffer).substr(0, 4 * kBuffer));
+  EXPECT_FALSE(stdfs::exists(Host("dst.bin")));
   EXPECT_EQ(Read("src.bin"), Pattern(16 * kBuffer));
 }
 
@@ -198,7 +200,7 @@ TEST_F(CopyFileTest, SourceEndingEarlyIsAFileErrorNotASuccess) {
   }
   EXPECT_TRUE(raised);
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
-  EXPECT_FALSE(Read("seq.txt").empty());  // what was read stays, as after any file error
+  EXPECT_FALSE(stdfs::exists(Host("seq.txt")));  // a part of a file is worth nothing
 }
 
 TEST_F(CopyFileTest, DestinationHasAttributesAndTimesOfItsOwn) {

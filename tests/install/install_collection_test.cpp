@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "install/fake_installer_view.h"
+#include "install/flush_seam.h"
 #include "install/procedure_runner.h"
 #include "install/profile_file.h"
 #include "install/string_table.h"
@@ -645,5 +647,320 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"DuringTheSecondFile", "status b.jpg", {"a.jpg"}, "stopped after 1 of 2 files"},
         StopCase{"AfterTheLastFile", "pos 2", {"a.jpg", "b.jpg"}, "stopped after 2 of 2 files"}),
     CaseName<StopCase>);
+// ---- The source is never deleted, nor an installed file before its replacement is read ----
+
+// Unpacked into its own collection folder, every file of the package is its own
+// destination: it is left alone and counts as copied.
+TEST_F(InstallTest, PackageInItsOwnCollectionFolderIsLeftAlone) {
+  fs::rename(package_, target_);
+  TempPrefix::ChangeHostDirectory(target_);
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events,
+            (Events{"wait on", "status Initializing", "range 2", "status a.jpg", "pos 1",
+                    "status b.jpg", "pos 2", "status Launching Glimmora!", "ok", "wait off"}));
+  EXPECT_EQ(ListTree(target_), (Names{"a.jpg", "b.jpg", "collectn.ini", "filelist.txt"}));
+  EXPECT_EQ(TempPrefix::ReadFile(target_ + "/a.jpg"), "AAAA");
+  EXPECT_EQ(TempPrefix::ReadFile(target_ + "/b.jpg"), "BB");
+}
+
+// The same when the collection folder is a link to the package, on the same drive.
+TEST_F(InstallTest, CollectionFolderThatIsALinkToThePackageLeavesThePackageWhole) {
+  Put("A.JPG", "AAAA");
+  Remove("a.jpg");
+  fs::create_directory_symlink("../Package", target_);
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events.at(view_.events.size() - 2), "ok");
+  EXPECT_EQ(ListTree(package_), (Names{"A.JPG", "b.jpg", "collectn.ini", "filelist.txt"}));
+  EXPECT_EQ(TempPrefix::ReadFile(package_ + "/A.JPG"), "AAAA");
+  EXPECT_EQ(TempPrefix::ReadFile(package_ + "/b.jpg"), "BB");
+}
+
+struct UnreadableSourceCase {
+  const char* name;
+  std::function<void(InstallTest&)> arrange;  // makes the package's b.jpg unreadable
+};
+
+void PrintTo(const UnreadableSourceCase& c, std::ostream* os) { *os << c.name; }
+
+class RerunWithUnreadableSourceTest : public InstallTest,
+                                      public ::testing::WithParamInterface<UnreadableSourceCase> {
+ public:
+  ~RerunWithUnreadableSourceTest() override {
+    if (held_ >= 0) close(held_);
+  }
+  int held_ = -1;  // a descriptor that another program would hold on b.jpg
+};
+
+// A rerun whose source cannot be opened any more keeps the copy it installed before,
+// and reports the copy that failed.
+TEST_P(RerunWithUnreadableSourceTest, KeepsTheInstalledCopy) {
+  fs::create_directory(target_);
+  TempPrefix::WriteFile(target_ + "/b.jpg", "installed");
+  GetParam().arrange(*this);
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events,
+            (Events{"wait on", "status Initializing", "range 2", "status a.jpg", "pos 1",
+                    "status b.jpg", CannotCopy("C:\\Package\\b.jpg", "c:\\viewer\\sunsets\\b.jpg"),
+                    "cancel", "wait off"}));
+  EXPECT_EQ(TempPrefix::ReadFile(target_ + "/b.jpg"), "installed");
+  EXPECT_EQ(TempPrefix::ReadFile(viewerIni_), kViewerIni);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, RerunWithUnreadableSourceTest,
+    ::testing::Values(UnreadableSourceCase{"NowAFolder",
+                                           [](InstallTest& fixture) {
+                                             fixture.Remove("b.jpg");
+                                             fs::create_directory(fixture.package_ + "/b.jpg");
+                                           }},
+                      UnreadableSourceCase{
+                          "NowAFifo",
+                          [](InstallTest& fixture) {
+                            fixture.Remove("b.jpg");
+                            ASSERT_EQ(mkfifo((fixture.package_ + "/b.jpg").c_str(), 0644), 0);
+                          }},
+                      UnreadableSourceCase{
+                          "HeldOpenElsewhere",
+                          [](InstallTest& fixture) {
+                            if (!testing_support::LeasesWork(fixture.package_ + "/b.jpg")) {
+                              GTEST_SKIP() << "this file system grants no leases";
+                            }
+                            static_cast<RerunWithUnreadableSourceTest&>(fixture).held_ =
+                                open((fixture.package_ + "/b.jpg").c_str(), O_RDONLY | O_CLOEXEC);
+                          }}),
+    CaseName<UnreadableSourceCase>);
+
+// ---- The free-space test counts whole blocks where the files go ----
+
+// Fills the file system of `folder` to its last byte.
+void FillUp(const std::string& folder) {
+  const int fd = open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::string block(4096, 'f');
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  while (write(fd, "f", 1) > 0) {
+  }
+  close(fd);
+}
+
+class SmallDriveTest : public InstallTest {
+ public:
+  void SetUp() override {
+    InstallTest::SetUp();
+    drive_ = prefix_.root() + "/small";
+    tmpfs_ = std::make_unique<TmpfsMount>(drive_, "size=64k");
+    if (!tmpfs_->mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    prefix_.MapDrive('D', drive_);
+    fs::create_directory(drive_ + "/Viewer");
+    WriteLauncher(drive_ + "/Viewer/sglmexec.exe", 0755);
+    TempPrefix::WriteFile(viewerIni_, "[Paths]\r\nProgramPath=D:\\Viewer\\viewer.exe\r\n");
+  }
+  std::string drive_;
+  std::unique_ptr<TmpfsMount> tmpfs_;
+};
+
+// A full drive has 0 bytes free, which is not "unknown".
+TEST_F(SmallDriveTest, FullDriveIsRefusedBeforeAnythingIsMade) {
+  FillUp(drive_);
+  ASSERT_EQ(FreeBytesOf(drive_), 0);
+  const auto before = TakeSnapshot(prefix_.root());
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events, Failure(NoDiskSpace(1, "D:\\")));
+  EXPECT_EQ(TakeSnapshot(prefix_.root()), before);
+}
+
+// Twenty files of 100 bytes fit in bytes (2,000 of 65,536) but take 20 blocks of 4 KiB,
+// more than the drive's 16.
+TEST_F(SmallDriveTest, SmallFilesCountWholeBlocks) {
+  std::string list;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".jpg";
+    Put(name, std::string(100, 'x'));
+    list += name + "\r\n";
+  }
+  Put("filelist.txt", list);
+  const auto before = TakeSnapshot(prefix_.root());
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events, Failure(NoDiskSpace(2, "D:\\")));
+  EXPECT_EQ(TakeSnapshot(prefix_.root()), before);
+}
+
+// Sizes that add up to more than 64 bits hold are more than any drive holds. The
+// package lies on a tmpfs of its own, where files of 2^62 bytes cost nothing.
+TEST_F(SmallDriveTest, SizesThatOverflowAreMoreThanAnyDriveHolds) {
+  const TmpfsMount packageDisk(package_, "size=1m");
+  ASSERT_TRUE(packageDisk.mounted());
+  Put("collectn.ini", "[General]\r\nBaseDir=Sunsets\r\n");
+  Put("filelist.txt", "a.bin\r\nb.bin\r\nc.bin\r\n");
+  for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+    Put(name, "");
+    if (truncate((package_ + "/" + name).c_str(), std::int64_t{1} << 62) != 0) {
+      GTEST_SKIP() << "no files of 2^62 bytes here";
+    }
+  }
+  TempPrefix::ChangeHostDirectory(package_);
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events, Failure(NoDiskSpace(INT64_MAX / 1024 + 1, "D:\\")));
+  EXPECT_FALSE(fs::exists(drive_ + "/Viewer/Sunsets"));
+}
+
+// The collection goes below C:\Viewer\Albums, a small mount of its own: that is where
+// the room is measured, and the message still names the drive.
+TEST_F(InstallTest, FreeSpaceIsMeasuredWhereTheCollectionGoes) {
+  const TmpfsMount albums(viewer_ + "/Albums", "size=64k");
+  if (!albums.mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+  Put("collectn.ini", "[General]\r\nBaseDir=Albums\\Sunsets\r\n");
+  Put("a.jpg", std::string(100 * 1024, 'a'));
+  const auto before = TakeSnapshot(prefix_.root());
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events, Failure(NoDiskSpace(101, "C:\\")));
+  EXPECT_EQ(TakeSnapshot(prefix_.root()), before);
+}
+
+// ---- What was copied is flushed before the profile names it ----
+
+TEST_F(InstallTest, CopiedFilesAreFlushedOnceBeforeRegistering) {
+  const int before = testing_support::g_flush_count.load();
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events.at(view_.events.size() - 2), "ok");
+  EXPECT_EQ(testing_support::g_flush_count.load(), before + 1);
+}
+
+TEST_F(InstallTest, AFlushThatFailsIsAFileErrorAndNothingIsRegistered) {
+  testing_support::g_flush_error = EIO;
+  try {
+    InstallCollection(view_);
+    ADD_FAILURE() << "a failed flush passed";
+  } catch (const platform::FileError& error) {
+    EXPECT_EQ(error.kind(), platform::FileErrorKind::kHardIO);
+    EXPECT_EQ(error.file_name(), "C:\\Viewer\\Sunsets");
+  }
+  testing_support::g_flush_error = 0;
+  EXPECT_EQ(TempPrefix::ReadFile(viewerIni_), kViewerIni);
+  EXPECT_FALSE(fs::exists(marker_));
+}
+
+// ---- The collection folder is reached through one descriptor ----
+
+// A view that swaps the collection folder for a link to `outside` once `after` files
+// are copied, as another program with write access to the viewer's folder could.
+class SwappingView : public FakeInstallerView {
+ public:
+  void SetProgressPosition(int position) override {
+    FakeInstallerView::SetProgressPosition(position);
+    if (position != after) return;
+    swapped = syscall(SYS_renameat2, AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(),
+                      RENAME_EXCHANGE) == 0;
+  }
+  int after = 0;
+  std::string folder;
+  std::string link;
+  bool swapped = false;
+};
+
+TEST_F(InstallTest, CollectionFolderSwappedForALinkDuringTheCopyWritesNothingOutside) {
+  const std::string outside = prefix_.root() + "/outside";
+  fs::create_directory(outside);
+  std::string list;
+  for (char c = 'a'; c <= 'f'; ++c) {
+    Put(std::string(1, c) + ".jpg", std::string(3, c));
+    list += std::string(1, c) + ".jpg\r\n";
+  }
+  Put("filelist.txt", list);
+  SwappingView view;
+  view.after = 2;
+  view.folder = target_;
+  view.link = viewer_ + "/Decoy";
+  fs::create_directory_symlink(outside, view.link);
+
+  try {
+    InstallCollection(view);
+    ADD_FAILURE() << "the copy into a swapped folder passed";
+  } catch (const platform::FileError& error) {
+    EXPECT_EQ(error.kind(), platform::FileErrorKind::kAccessDenied);
+    EXPECT_EQ(error.file_name(), "C:\\Viewer\\Sunsets");
+  }
+  ASSERT_TRUE(view.swapped);
+  EXPECT_EQ(ListTree(outside), Names{});
+  // Every file went into the folder that was held, wherever its name is now.
+  EXPECT_EQ(ListTree(viewer_ + "/Decoy"),
+            (Names{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"}));
+  EXPECT_EQ(TempPrefix::ReadFile(viewerIni_), kViewerIni);
+  EXPECT_FALSE(fs::exists(marker_));
+  EXPECT_EQ(view.notes,
+            (Names{"C:\\Viewer\\Sunsets\\ was moved or replaced during the copy; nothing "
+                   "registered"}));
+}
+
+TEST_F(InstallTest, CollectionFolderThatIsALinkOutOfTheDriveIsRefused) {
+  const std::string outside = prefix_.root() + "/outside";
+  fs::create_directory(outside);
+  fs::create_directory_symlink(outside, target_);
+  const auto before = TakeSnapshot(prefix_.root());
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events, Failure(CannotCreate("C:\\Viewer\\Sunsets\\")));
+  EXPECT_EQ(TakeSnapshot(prefix_.root()), before);
+  EXPECT_EQ(view_.notes, (Names{"C:\\Viewer\\Sunsets\\ cannot be opened: access denied (a "
+                                "symbolic link on the way leads out of its drive)"}));
+}
+
+// A link that stays on the drive is followed, on the way to the folder as for the
+// folder itself.
+TEST_F(InstallTest, CollectionFolderThatIsALinkOnTheSameDriveIsUsed) {
+  const std::string albums = prefix_.MakeFolderOnC("Albums/Sunsets");
+  fs::create_directory_symlink("../Albums/Sunsets", target_);
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events.at(view_.events.size() - 2), "ok");
+  EXPECT_EQ(ListTree(albums), (Names{"a.jpg", "b.jpg"}));
+}
+
+// ---- A package file that is a link is copied only when it leads to a file of the package ----
+
+struct PackageLinkCase {
+  const char* name;
+  std::string entry;   // as listed: a link, or a name below a linked folder
+  std::string target;  // where the link leads; "<root>" is the test's scratch folder
+  std::string copied;  // what the installed file holds, or "" when the entry is refused
+};
+
+void PrintTo(const PackageLinkCase& c, std::ostream* os) { *os << c.name; }
+
+class PackageLinkTest : public InstallTest,
+                        public ::testing::WithParamInterface<PackageLinkCase> {};
+
+TEST_P(PackageLinkTest, FollowsOnlyLinksThatStayInThePackage) {
+  const PackageLinkCase& c = GetParam();
+  TempPrefix::WriteFile(prefix_.root() + "/secret", "SECRET");
+  fs::create_directory(prefix_.root() + "/dir");
+  TempPrefix::WriteFile(prefix_.root() + "/dir/x.jpg", "SECRET");
+  Put("Sub/c.jpg", "CCC");
+  std::string target = c.target;
+  if (target.rfind("<root>", 0) == 0) target = prefix_.root() + target.substr(6);
+  const std::string link = c.entry.substr(0, c.entry.find('\\'));
+  fs::create_symlink(target, package_ + "/" + link);
+  Put("filelist.txt", "a.jpg\r\n" + c.entry + "\r\n");
+
+  InstallCollection(view_);
+
+  if (c.copied.empty()) {
+    EXPECT_EQ(view_.events, Failure(NotInArchive(c.entry)));
+    EXPECT_FALSE(fs::exists(target_));
+  } else {
+    EXPECT_EQ(view_.events.at(view_.events.size() - 2), "ok");
+    EXPECT_EQ(TempPrefix::ReadFile(target_ + "/" + c.entry), c.copied);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, PackageLinkTest,
+    ::testing::Values(PackageLinkCase{"ToAnotherFile", "l.jpg", "a.jpg", "AAAA"},
+                      PackageLinkCase{"IntoASubfolder", "l.jpg", "Sub/c.jpg", "CCC"},
+                      PackageLinkCase{"OutAndBackIn", "l.jpg", "../Package/b.jpg", "BB"},
+                      PackageLinkCase{"OutOfThePrefix", "l.jpg", "<root>/secret", ""},
+                      PackageLinkCase{"ToTheViewerProfile", "l.jpg", "../windows/glimmora.ini", ""},
+                      PackageLinkCase{"Dangling", "l.jpg", "missing.jpg", ""},
+                      PackageLinkCase{"FolderOutOfThePrefix", "out\\x.jpg", "<root>/dir", ""}),
+    CaseName<PackageLinkCase>);
 
 }  // namespace

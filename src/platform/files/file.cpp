@@ -71,6 +71,9 @@ File::~File() = default;  // a file still open is closed quietly
 void File::Reset(std::string file_name) {
   fd_.Close();
   length_ = -1;
+  device_ = 0;
+  inode_ = 0;
+  through_link_ = false;
   file_name_ = std::move(file_name);
 }
 
@@ -99,8 +102,15 @@ bool File::OpenForReading(const ResolvedPath& path, FileErrorKind* why) {
   }
   // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. It stays set: it
   // changes nothing for a regular file, and only a regular file is a file to Windows
-  // (a folder, FIFO, device or socket is refused).
-  UniqueFd fd(::open(path.SystemPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  // (a folder, FIFO, device or socket is refused). A symbolic link is opened in a
+  // second call, so that the caller can tell and judge where it led.
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  const std::string system_path = path.SystemPath();
+  UniqueFd fd(::open(system_path.c_str(), kFlags | O_NOFOLLOW));
+  if (!fd.valid() && errno == ELOOP) {
+    fd.Reset(::open(system_path.c_str(), kFlags));
+    through_link_ = true;
+  }
   if (!fd.valid()) {
     SetWhy(why, FileErrorKindFromErrno(errno));
     return false;
@@ -117,6 +127,8 @@ bool File::OpenForReading(const ResolvedPath& path, FileErrorKind* why) {
   }
   fd_ = std::move(fd);
   length_ = static_cast<std::int64_t>(st.st_size);
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
   return true;
 }
 
@@ -140,6 +152,23 @@ bool File::CreateForWriting(const ResolvedPath& path, FileErrorKind* why) {
   }
   fd_ = std::move(fd);
   NoteEntryCreated(path.folder, path.name);
+  return true;
+}
+
+bool File::CreateForWriting(const HeldEntry& entry, FileErrorKind* why) {
+  Reset(entry.full_name);
+  if (entry.exists) {
+    SetWhy(why, FileErrorKind::kAccessDenied);
+    return false;
+  }
+  UniqueFd fd(::openat(entry.folder_fd, entry.name.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd.valid()) {
+    SetWhy(why, FileErrorKindFromErrno(errno));
+    return false;
+  }
+  fd_ = std::move(fd);
+  NoteEntryCreated(entry.folder_host, entry.name);
   return true;
 }
 

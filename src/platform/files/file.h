@@ -1,6 +1,8 @@
 #pragma once
 // A file handle with the framework file class's behaviour.
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,6 +11,7 @@
 
 #include "platform/base/unique_fd.h"
 #include "platform/files/file_error.h"
+#include "platform/files/held_folder.h"
 #include "platform/names/win_path.h"
 
 namespace platform {
@@ -33,6 +36,9 @@ class File {
   bool CreateForWriting(std::string_view windows_path, FileErrorKind* why = nullptr);
   /// The same for a name already resolved (fails when it exists).
   bool CreateForWriting(const ResolvedPath& path, FileErrorKind* why = nullptr);
+  /// The same for an entry found below a held folder: created relative to its folder's
+  /// descriptor.
+  bool CreateForWriting(const HeldEntry& entry, FileErrorKind* why = nullptr);
 
   /// Length in bytes. Raises FileError.
   std::uint64_t GetLength();
@@ -50,6 +56,15 @@ class File {
   bool MarkAsReader();
 
   bool IsOpen() const { return fd_.valid(); }
+  /// True when `status` (a stat or lstat) is of the file open here: the same device
+  /// and inode.
+  bool IsFile(const struct stat& status) const {
+    return fd_.valid() && status.st_dev == device_ && status.st_ino == inode_;
+  }
+  /// True when the file opened for reading was reached through a symbolic link.
+  bool opened_through_link() const { return through_link_; }
+  /// The descriptor, for questions the class does not answer (its real path).
+  int descriptor() const { return fd_.get(); }
   /// Full Windows name of the open file, as errors name it.
   const std::string& file_name() const { return file_name_; }
 
@@ -67,6 +82,9 @@ class File {
   /// The length read when the file was opened for reading, which no one else holds
   /// open; -1 when it is to be asked.
   std::int64_t length_ = -1;
+  dev_t device_ = 0;  ///< identity of the file opened for reading
+  ino_t inode_ = 0;
+  bool through_link_ = false;
 };
 
 /// True when a File that MarkAsReader marked, in this or another process, has the

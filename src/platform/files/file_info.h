@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/files/file_error.h"
+#include "platform/files/held_folder.h"
 #include "platform/names/win_path.h"
 
 namespace platform {
@@ -42,6 +43,9 @@ struct RemoveFailure {
 /// fresh installation, so a result and not an exception), kAccessDenied for a folder
 /// or a read-only file (also as root), the kind of the host's error otherwise.
 std::optional<RemoveFailure> TryRemoveFile(const ResolvedPath& path);
+/// The same for an entry found below a held folder: removed relative to its folder's
+/// descriptor.
+std::optional<RemoveFailure> TryRemoveFile(const HeldEntry& entry);
 
 /// Deletes a file. Raises FileError (not found, access denied for a read-only file,
 /// also as root, ...) when it cannot.
