@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/files/file_error.h"
-#include "platform/names/win_path.h"
+#include "platform/names/resolve.h"
 
 namespace platform {
 
