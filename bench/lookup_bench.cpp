@@ -16,7 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/names/win_path.h"
+#include "platform/names/resolve.h"
 #include "support/temp_prefix.h"
 
 namespace {

@@ -21,7 +21,7 @@ export LC_ALL=${LC_ALL:-C.UTF-8}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-for target in profile_text list_file win_path; do
+for target in profile_text list_file resolve; do
   corpus="$build/corpus/$target"
   artifacts="$build/artifacts/$target"
   mkdir -p "$corpus" "$artifacts"

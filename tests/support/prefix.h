@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/names/resolve.h"
+
 namespace testing_support {
 
 /// A file of a package: its name as listed and its bytes.
@@ -30,6 +32,12 @@ class Prefix {
   const std::string& drive_c() const { return drive_c_; }
   /// Host path of a place on drive C:, the drive itself for "": C("windows").
   std::string C(const std::string& relative) const;
+
+  /// A resolver of this prefix, for a test that resolves names in this process without
+  /// WINEPREFIX and the process's resolver.
+  platform::Resolver NewResolver() const {
+    return platform::Resolver(platform::PrefixLocation{prefix_, true});
+  }
 
   /// Maps drive `letter` to `host_folder` (a symbolic link in dosdevices).
   void MapDrive(char letter, const std::string& host_folder) const;

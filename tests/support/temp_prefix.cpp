@@ -4,20 +4,24 @@
 #include <system_error>
 
 #include "platform/names/current_directory.h"
+#include "platform/names/resolve.h"
 
 namespace fs = std::filesystem;
 
 namespace testing_support {
 
-TempPrefix::TempPrefix()
-    : saved_cwd_(fs::current_path().string()), wineprefix_("WINEPREFIX", prefix()) {}
+TempPrefix::TempPrefix() : saved_cwd_(fs::current_path().string()) {
+  wineprefix_.emplace("WINEPREFIX", prefix());
+  // A resolver reads the prefix once, when it is made.
+  platform::ResetDefaultResolver();
+}
 
 TempPrefix::~TempPrefix() {
   std::error_code ignored;
   fs::current_path(saved_cwd_, ignored);
-  // The host layer remembers the current directory; a change made behind its back
-  // is told to it.
-  platform::AdoptHostCurrentDirectory();
+  wineprefix_.reset();
+  // The next use makes a resolver for the prefix (and current directory) as before.
+  platform::ResetDefaultResolver();
 }
 
 void TempPrefix::ChangeHostDirectory(const std::string& host_folder) {

@@ -1,7 +1,9 @@
 #pragma once
-// A Prefix for tests that call the code in this process: WINEPREFIX points at it, and
-// the current directory is restored afterwards.
+// A Prefix for tests that call the code in this process: WINEPREFIX points at it, the
+// process's resolver is made anew for it (and again for the prefix before, afterwards),
+// and the current directory is restored afterwards.
 
+#include <optional>
 #include <string>
 
 #include "support/host_probes.h"
@@ -16,12 +18,13 @@ class TempPrefix : public Prefix {
   TempPrefix(const TempPrefix&) = delete;
   TempPrefix& operator=(const TempPrefix&) = delete;
 
-  /// chdir to a host folder.
+  /// chdir to a host folder, told to the process's resolver (a resolver of the test's
+  /// own is told with AdoptHostCurrentDirectory).
   static void ChangeHostDirectory(const std::string& host_folder);
 
  private:
   std::string saved_cwd_;
-  ScopedEnvironmentVariable wineprefix_;
+  std::optional<ScopedEnvironmentVariable> wineprefix_;
 };
 
 }  // namespace testing_support

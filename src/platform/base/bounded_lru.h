@@ -2,6 +2,10 @@
 // A map that holds at most a fixed number of entries, dropping the least recently used
 // one to make room: for caches of folders, where an installation uses a handful at a
 // time and a scan of a few dozen entries to find the oldest costs nothing.
+//
+// With a transparent Hash and KeyEqual (both naming `is_transparent`), Find and Peek take
+// anything that they compare with a key, a std::string_view for a std::string key, so
+// that asking costs no key of its own.
 
 #include <algorithm>
 #include <cstddef>
@@ -12,13 +16,15 @@
 
 namespace platform {
 
-template <typename Key, typename Value, typename Hash = std::hash<Key>>
+template <typename Key, typename Value, typename Hash = std::hash<Key>,
+          typename KeyEqual = std::equal_to<Key>>
 class BoundedLru {
  public:
   explicit BoundedLru(std::size_t capacity) : capacity_(capacity) {}
 
   /// The value of `key`, now the most recently used; null when absent.
-  Value* Find(const Key& key) {
+  template <typename K>
+  Value* Find(const K& key) {
     auto it = slots_.find(key);
     if (it == slots_.end()) return nullptr;
     it->second.last_use = ++clock_;
@@ -26,7 +32,8 @@ class BoundedLru {
   }
 
   /// The value of `key` without counting as a use; null when absent.
-  Value* Peek(const Key& key) {
+  template <typename K>
+  Value* Peek(const K& key) {
     auto it = slots_.find(key);
     return it == slots_.end() ? nullptr : &it->second.value;
   }
@@ -59,7 +66,7 @@ class BoundedLru {
 
   std::size_t capacity_;
   std::uint64_t clock_ = 0;
-  std::unordered_map<Key, Slot, Hash> slots_;
+  std::unordered_map<Key, Slot, Hash, KeyEqual> slots_;
 };
 
 }  // namespace platform

@@ -14,7 +14,7 @@
 #include "platform/base/write_all.h"
 #include "platform/files/file_io.h"
 #include "platform/names/name_lookup.h"
-#include "platform/names/win_path.h"
+#include "platform/names/resolve.h"
 
 namespace platform {
 namespace {

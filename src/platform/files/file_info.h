@@ -7,7 +7,7 @@
 
 #include "platform/files/file_error.h"
 #include "platform/files/held_folder.h"
-#include "platform/names/win_path.h"
+#include "platform/names/resolve.h"
 
 namespace platform {
 

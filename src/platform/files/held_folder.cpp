@@ -12,7 +12,7 @@
 #include "platform/names/drives.h"
 #include "platform/names/name_lookup.h"
 #include "platform/names/path_names.h"
-#include "platform/names/win_path.h"
+#include "platform/names/resolve.h"
 #include "platform/text/code_page.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/names/win_path.h"
+#include "platform/names/resolve.h"
 
 namespace platform {
 namespace {

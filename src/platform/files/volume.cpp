@@ -8,7 +8,7 @@
 
 #include "platform/names/drives.h"
 #include "platform/names/path_names.h"
-#include "platform/names/win_path.h"
+#include "platform/names/resolve.h"
 
 namespace platform {
 namespace {

@@ -1,22 +1,22 @@
 #pragma once
-// The process's current directory, read and changed in Windows names.
+// The process's current directory, read and changed in Windows names through the
+// process's resolver (Resolver in resolve.h says what each does).
 
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-/// The current directory's Windows name ("C:\pkg", "D:\" at a drive root). Empty when
-/// it cannot be read or no drive holds it. Read once, and again only after
-/// SetCurrentDirectory, a change of the drive table or AdoptHostCurrentDirectory.
+/// Resolver::GetCurrentDirectory of the default resolver: "C:\pkg", "D:\" at a drive
+/// root; empty when it cannot be read or no drive holds it.
 std::string GetCurrentDirectory();
 
-/// Changes the current directory to the folder that the Windows path names.
-/// False when it names no folder.
+/// Resolver::SetCurrentDirectory of the default resolver. False when the path names no
+/// folder.
 bool SetCurrentDirectory(std::string_view windows_path);
 
-/// The process changed its directory by other means (chdir in a test or a library):
-/// the next question reads it again.
+/// Resolver::AdoptHostCurrentDirectory of the default resolver: the process changed its
+/// directory by other means (chdir in a test or a library).
 void AdoptHostCurrentDirectory();
 
 }  // namespace platform

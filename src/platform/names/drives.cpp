@@ -6,21 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <climits>
-#include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <mutex>
 #include <utility>
 
 namespace platform {
 namespace {
-
-constexpr int kLetterCount = 26;
-
-std::string DosDevicesFolder() { return PrefixFolder() + "/dosdevices"; }
 
 std::optional<std::string> Realpath(const std::string& path) {
   char* resolved = ::realpath(path.c_str(), nullptr);
@@ -30,68 +22,6 @@ std::optional<std::string> Realpath(const std::string& path) {
   return result;
 }
 
-// The file system stamps changes with its coarse clock: a change made later within
-// the same tick leaves the stamp as it was. So a table read in the tick of the
-// folder's last change may have missed a change made after the read; it is used for
-// this call and read again next time (git's cure for its "racy" index entries).
-
-// The resolved host folder of every drive, so that naming a host folder costs one stat
-// of dosdevices instead of 26 realpath calls. It is read once per run and again only
-// when the dosdevices folder's identity or stamp changes (or the table was racy).
-struct DriveTable {
-  bool valid = false;
-  std::string prefix;
-  bool dosdevices_exists = false;
-  FolderIdentity identity;
-  FolderStamp stamp;
-  bool racy = false;
-  std::array<std::string, kLetterCount> resolved;  ///< empty: no medium
-};
-
-std::mutex g_table_mutex;
-DriveTable g_table;
-std::uint64_t g_generation = 0;
-
-// The resolved folder of every drive letter, from the cache when dosdevices is as it
-// was; by value, so that the caller matches without holding the lock.
-std::array<std::string, kLetterCount> CurrentDriveTable() {
-  const std::string prefix = PrefixFolder();
-  struct stat st {};
-  const bool exists = ::stat((prefix + "/dosdevices").c_str(), &st) == 0;
-  {
-    std::lock_guard<std::mutex> lock(g_table_mutex);
-    if (g_table.valid && g_table.prefix == prefix && !g_table.racy &&
-        g_table.dosdevices_exists == exists &&
-        (!exists ||
-         (g_table.identity == FolderIdentity::Of(st) && g_table.stamp == FolderStamp::Of(st)))) {
-      return g_table.resolved;
-    }
-  }
-  DriveTable table;
-  // The coarse clock as the entries are read: a stamp from this tick may yet hide a
-  // change made later in the tick.
-  const timespec read_at = CoarseNow();
-  table.prefix = prefix;
-  table.dosdevices_exists = exists;
-  if (exists) {
-    table.identity = FolderIdentity::Of(st);
-    table.stamp = FolderStamp::Of(st);
-    table.racy = ChangedInTickOf(table.stamp.LastChange(), read_at);
-  }
-  for (int i = 0; i < kLetterCount; ++i) {
-    if (auto host = DriveHostFolder(static_cast<char>('a' + i))) {
-      table.resolved[i] = Realpath(*host).value_or(std::string());
-    }
-  }
-  table.valid = true;
-  std::lock_guard<std::mutex> lock(g_table_mutex);
-  const bool changed =
-      !(g_table.valid && g_table.prefix == table.prefix && g_table.resolved == table.resolved);
-  g_table = table;
-  if (changed) ++g_generation;
-  return table.resolved;
-}
-
 // True when `folder` is `root` or lies below it ("/" holds everything).
 bool Holds(const std::string& root, std::string_view folder) {
   if (root.empty() || folder.substr(0, root.size()) != root) return false;
@@ -99,43 +29,29 @@ bool Holds(const std::string& root, std::string_view folder) {
   return folder[root.size()] == '/';
 }
 
-// The prefix folder in two parts, so that it can be compared without being built:
-// $WINEPREFIX, or the home folder followed by "/.wine".
-std::pair<std::string_view, std::string_view> PrefixParts() {
-  constexpr std::string_view kBelowHome = "/.wine";
-  if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0') {
-    return {prefix, {}};
-  }
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    return {home, kBelowHome};
-  }
-  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-    return {entry->pw_dir, kBelowHome};
-  }
-  return {{}, kBelowHome};
-}
-
 }  // namespace
 
-std::string PrefixFolder() {
-  const auto [head, tail] = PrefixParts();
-  std::string folder;
-  folder.reserve(head.size() + tail.size());
-  folder += head;
-  folder += tail;
-  return folder;
+PrefixLocation PrefixFromEnvironment() {
+  if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0') {
+    return {prefix, true};
+  }
+  std::string home;
+  if (const char* variable = std::getenv("HOME"); variable != nullptr && *variable != '\0') {
+    home = variable;
+  } else if (const passwd* entry = getpwuid(getuid());
+             entry != nullptr && entry->pw_dir != nullptr) {
+    home = entry->pw_dir;
+  }
+  return {home + "/.wine", false};
 }
 
-bool IsPrefixFolder(std::string_view folder) {
-  const auto [head, tail] = PrefixParts();
-  return folder.size() == head.size() + tail.size() && folder.starts_with(head) &&
-         folder.ends_with(tail);
-}
+Drives::Drives(PrefixLocation prefix)
+    : prefix_(std::move(prefix)), dosdevices_(prefix_.folder + "/dosdevices") {}
 
-std::optional<std::string> DriveHostFolder(char drive_letter) {
+std::optional<std::string> Drives::HostFolder(char drive_letter) const {
   const char letter = AsciiLower(drive_letter);
   if (letter < 'a' || letter > 'z') return std::nullopt;
-  std::string entry = DosDevicesFolder() + "/" + letter + ":";
+  std::string entry = dosdevices_ + "/" + letter + ":";
   struct stat st {};
   if (::stat(entry.c_str(), &st) == 0) {
     if (!S_ISDIR(st.st_mode)) return std::nullopt;
@@ -149,9 +65,40 @@ std::optional<std::string> DriveHostFolder(char drive_letter) {
   return std::nullopt;
 }
 
-std::string WindowsNameOfResolvedHostFolder(std::string_view resolved_folder) {
+// Naming a host folder costs one stat of dosdevices instead of 26 realpath calls: the
+// table is read again only when the folder's identity or stamp changes. The file system
+// stamps changes with its coarse clock, so a change made later within the tick of the
+// folder's last change leaves the stamp as it was: a table read in that tick is used for
+// this call and read again next time (git's cure for its "racy" index entries).
+const Drives::Table& Drives::CurrentTable() {
+  struct stat st {};
+  const bool exists = ::stat(dosdevices_.c_str(), &st) == 0;
+  if (table_read_ && !table_racy_ && dosdevices_existed_ == exists &&
+      (!exists || (dosdevices_identity_ == FolderIdentity::Of(st) &&
+                   dosdevices_stamp_ == FolderStamp::Of(st)))) {
+    return table_;
+  }
+  // The coarse clock as the entries are read: a stamp from this tick may yet hide a
+  // change made later in the tick.
+  const timespec read_at = CoarseNow();
+  table_read_ = true;
+  dosdevices_existed_ = exists;
+  table_racy_ = false;
+  if (exists) {
+    dosdevices_identity_ = FolderIdentity::Of(st);
+    dosdevices_stamp_ = FolderStamp::Of(st);
+    table_racy_ = ChangedInTickOf(dosdevices_stamp_.LastChange(), read_at);
+  }
+  for (int i = 0; i < kLetterCount; ++i) {
+    auto host = HostFolder(static_cast<char>('a' + i));
+    table_[i] = host ? Realpath(*host).value_or(std::string()) : std::string();
+  }
+  return table_;
+}
+
+std::string Drives::WindowsNameOfResolvedHostFolder(std::string_view resolved_folder) {
   if (resolved_folder.empty() || resolved_folder.front() != '/') return std::string();
-  const auto table = CurrentDriveTable();
+  const Table& table = CurrentTable();
   int best = -1;
   for (int i = 0; i < kLetterCount; ++i) {
     // The deepest drive wins; between drives on one folder, the first letter.
@@ -170,7 +117,7 @@ std::string WindowsNameOfResolvedHostFolder(std::string_view resolved_folder) {
   return name;
 }
 
-std::string WindowsNameOfHostFolder(std::string_view host_folder) {
+std::string Drives::WindowsNameOfHostFolder(std::string_view host_folder) {
   auto resolved = Realpath(std::string(host_folder));
   if (!resolved) return std::string();
   return WindowsNameOfResolvedHostFolder(*resolved);

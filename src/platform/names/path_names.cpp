@@ -205,6 +205,33 @@ std::optional<FullPath> MakeFullPath(std::string_view path,
   return full;
 }
 
+std::size_t LastNameStart(std::string_view path) {
+  std::size_t name_start = 0;
+  for (std::size_t pos = 0; pos < path.size();) {
+    const std::size_t length = CharLengthAt(path, pos);
+    if (length == 1 && IsPathSeparator(path[pos])) name_start = pos + 1;
+    pos += length;
+  }
+  return name_start;
+}
+
+std::optional<LastNameSplit> SplitLastName(std::string_view path) {
+  std::size_t name_start = LastNameStart(path);
+  if (HasDrive(path) && name_start < 2) name_start = 2;  // "C:x": the drive is no name
+  const std::string_view name = path.substr(name_start);
+  // Apply keeps a last component as it is unless it is empty, "." or "..", or ends in
+  // a dot or a space; each of those ends in one of the two or is empty.
+  if (name.empty() || name.back() == '.' || name.back() == ' ') return std::nullopt;
+  return LastNameSplit{path.substr(0, name_start), name};
+}
+
+std::optional<FullPath> MakeFullFolder(std::string_view folder,
+                                       const std::optional<FullPath>& current) {
+  std::optional<FullPath> full = folder.empty() ? current : MakeFullPath(folder, current);
+  if (full) full->trailing_separator = false;
+  return full;
+}
+
 std::string FormatFullPath(const FullPath& path) {
   std::size_t length = 4;
   for (const std::string& component : path.components) length += component.size() + 1;

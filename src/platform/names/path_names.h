@@ -137,6 +137,58 @@ std::optional<FullPath> MakeFullPath(std::string_view path, std::string_view cur
 /// none: for a caller that makes many names full against the same one.
 std::optional<FullPath> MakeFullPath(std::string_view path, const std::optional<FullPath>& current);
 
+/// Where the last component of `path` starts: after its last separator, whole
+/// characters counted (a trail byte 0x5C is no separator).
+///
+/// @code
+///   C:\a\b.jpg  => 5      a.jpg  => 0      C:\a\  => 5
+///   C:x         => 0      <95 5C>  => 0
+/// @endcode
+std::size_t LastNameStart(std::string_view path);
+
+/// A path cut before its last component (see SplitLastName).
+struct LastNameSplit {
+  std::string_view folder;  ///< everything before the last name; "" for the current directory
+  std::string_view name;    ///< the last name, as MakeFullPath keeps it
+};
+
+/// `path` cut before its last component when MakeFullPath keeps that component as it
+/// is written: not "." or "..", no trailing dot or space to drop, no separator after it.
+/// For such a path the full path is the full path of the folder part (MakeFullFolder)
+/// with the name added, so that a caller making many names full in the same few folders
+/// works each folder out once. Empty optional for any other path (MakeFullPath then
+/// makes it full whole). The drive of a drive-relative path stays with the folder.
+///
+/// @code
+///   path              folder        name     full path (current C:\pkg)
+///   C:\Viewer\a.jpg   C:\Viewer\    a.jpg    C:\Viewer\a.jpg
+///   C:\a\..\b\x.jpg   C:\a\..\b\    x.jpg    C:\b\x.jpg
+///   C:/a.jpg          C:/           a.jpg    C:\a.jpg
+///   sub\x.jpg         sub\          x.jpg    C:\pkg\sub\x.jpg
+///   a.jpg             ""            a.jpg    C:\pkg\a.jpg
+///   C:x.jpg  a:b      C:  a:        x.jpg b  C:\pkg\x.jpg  A:\b
+///   \\srv\x           \\srv\         x        <none: MakeFullFolder makes none>
+///   C:\a\b.  C:\a\..  a\  C:\  ""     => <empty>
+/// @endcode
+std::optional<LastNameSplit> SplitLastName(std::string_view path);
+
+/// The full path of a folder part that SplitLastName gave, taken against `current`
+/// (MakeFullPath, without a trailing separator); "" is `current` itself. Empty optional
+/// when MakeFullPath makes none.
+///
+/// @code
+///   folder         current     => full
+///   C:\Viewer\     any         => C:\Viewer
+///   C:\a\..\        any         => C:\  (a root)
+///   sub\           C:\pkg      => C:\pkg\sub
+///   ""             C:\pkg      => C:\pkg
+///   C:             D:\x        => C:\  (the drive's root)
+///   ""  sub\       <none>      => <empty>
+///   \\srv\         any         => <empty>
+/// @endcode
+std::optional<FullPath> MakeFullFolder(std::string_view folder,
+                                       const std::optional<FullPath>& current);
+
 /// Writes a full path: drive, ":\", components joined by "\", then the trailing
 /// separator.
 ///

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/names/drives.h"
+#include "platform/names/resolve.h"
 
 namespace platform {
 
-std::string DescribePrefix() {
-  std::string folder = PrefixFolder();
+std::string DescribePrefix(const PrefixLocation& prefix) {
+  std::string folder = prefix.folder;
   const char* home = std::getenv("HOME");
   if (home != nullptr && *home != '\0') {
     const std::string homeFolder = home;
@@ -19,9 +19,9 @@ std::string DescribePrefix() {
       folder = std::move(shown);
     }
   }
-  const char* variable = std::getenv("WINEPREFIX");
-  const bool set = variable != nullptr && *variable != '\0';
-  return folder + (set ? " (WINEPREFIX)" : " (WINEPREFIX is not set)");
+  return folder + (prefix.from_wineprefix ? " (WINEPREFIX)" : " (WINEPREFIX is not set)");
 }
+
+std::string DescribePrefix() { return DescribePrefix(DefaultResolver()->prefix()); }
 
 }  // namespace platform

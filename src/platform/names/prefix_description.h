@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/names/drives.h"
+
 namespace platform {
 
 /// The prefix folder and where it comes from. A folder below $HOME is written with
@@ -13,6 +15,9 @@ namespace platform {
 ///   WINEPREFIX=/home/me/.wine-g, HOME=/home/me
 ///                                        => ~/.wine-g (WINEPREFIX)
 ///   WINEPREFIX unset or empty, HOME=/root => ~/.wine (WINEPREFIX is not set)
+std::string DescribePrefix(const PrefixLocation& prefix);
+
+/// DescribePrefix of the default resolver's prefix.
 std::string DescribePrefix();
 
 }  // namespace platform

@@ -5,23 +5,12 @@
 
 #include <cerrno>
 #include <climits>
-#include <mutex>
 #include <utility>
 
-#include "platform/names/drives.h"
-#include "platform/names/name_lookup.h"
 #include "platform/names/path_names.h"
 
 namespace platform {
 namespace {
-
-struct Remembered {
-  std::string prefix;
-  std::shared_ptr<const WorkingFolder> folder;  ///< empty: nothing remembered
-};
-
-std::mutex g_mutex;
-Remembered g_current;
 
 std::string HostCurrentDirectory() {
   std::string buffer(PATH_MAX, '\0');
@@ -35,13 +24,15 @@ std::string HostCurrentDirectory() {
 
 }  // namespace
 
-std::shared_ptr<const WorkingFolder> CurrentWorkingFolder() {
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_current.folder && IsPrefixFolder(g_current.prefix)) return g_current.folder;
-  }
-  const std::string prefix = PrefixFolder();
-  WorkingFolder folder;
+void CurrentFolder::SetName(WorkingFolder& folder, std::string name) {
+  folder.name = std::move(name);
+  folder.folder.reset();
+  if (auto parsed = ParseFullPath(folder.name)) folder.folder.emplace(std::move(*parsed));
+}
+
+WorkingFolder& CurrentFolder::Remembered() {
+  if (folder_) return *folder_;
+  WorkingFolder& folder = folder_.emplace();
   folder.physical = HostCurrentDirectory();
   folder.host = folder.physical;
   struct stat st {};
@@ -49,42 +40,39 @@ std::shared_ptr<const WorkingFolder> CurrentWorkingFolder() {
     folder.dev = st.st_dev;
     folder.ino = st.st_ino;
     // getcwd gives the physical path already: no realpath needed.
-    folder.name = WindowsNameOfResolvedHostFolder(folder.host);
-    folder.parsed = ParseFullPath(folder.name);
+    SetName(folder, drives_.WindowsNameOfResolvedHostFolder(folder.physical));
     // Names below it are host paths through the drive, as every other name's are.
-    if (const auto& full = folder.parsed) {
+    if (folder.folder) {
       struct stat found {};
-      auto through_drive =
-          LookUpFolder(full->drive, full->components.data(), full->components.size(), found);
+      auto through_drive = lookup_.LookUpFolder(*folder.folder, found);
       if (through_drive && found.st_dev == st.st_dev && found.st_ino == st.st_ino) {
         folder.host = std::move(*through_drive);
       }
     }
   }
-  auto shared = std::make_shared<const WorkingFolder>(std::move(folder));
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_current = Remembered{prefix, shared};
-  return shared;
+  return folder;
 }
 
-std::string CurrentDirectoryName() {
-  const std::shared_ptr<const WorkingFolder> folder = CurrentWorkingFolder();
-  if (folder->physical.empty()) return std::string();
-  std::string name = WindowsNameOfResolvedHostFolder(folder->physical);
-  if (name != folder->name) {
-    // Named through a changed drive table: remember the new name.
-    auto renamed = std::make_shared<WorkingFolder>(*folder);
-    renamed->name = name;
-    renamed->parsed = ParseFullPath(name);
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_current.folder == folder) g_current.folder = std::move(renamed);
+const WorkingFolder* CurrentFolder::Checked(struct stat& status) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const WorkingFolder& folder = Get();
+    if (folder.host.empty()) return nullptr;
+    if (::stat(".", &status) == 0 && status.st_dev == folder.dev && status.st_ino == folder.ino &&
+        S_ISDIR(status.st_mode)) {
+      return &folder;
+    }
+    Forget();
   }
-  return name;
+  return nullptr;
 }
 
-void ForgetCurrentDirectory() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_current.folder.reset();
+std::string CurrentFolder::Name() {
+  WorkingFolder& folder = Remembered();
+  if (folder.physical.empty()) return std::string();
+  std::string name = drives_.WindowsNameOfResolvedHostFolder(folder.physical);
+  // Named through a changed drive table: the new name is remembered.
+  if (name != folder.name) SetName(folder, name);
+  return name;
 }
 
 }  // namespace platform

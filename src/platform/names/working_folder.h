@@ -1,21 +1,24 @@
 #pragma once
-// The current directory, remembered: read once per run and again only when the layer
-// changed directory or the process was told that it did.
+// The current directory as a resolver remembers it: read once, and again only when
+// the resolver changed directory, was told that the process did, or found the folder
+// it remembered replaced.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/names/path_names.h"
+#include "platform/names/drives.h"
+#include "platform/names/folder_name.h"
+#include "platform/names/name_lookup.h"
 
 namespace platform {
 
 /// The current directory as remembered.
 struct WorkingFolder {
-  std::string name;                ///< Windows name ("C:\pkg", "D:\"); empty when no drive holds it
-  std::optional<FullPath> parsed;  ///< the name taken apart, for making names full
+  std::string name;  ///< Windows name ("C:\pkg", "D:\"); empty when no drive holds it
+  std::optional<FolderName> folder;  ///< the name taken apart; empty when no drive holds it
   std::string host;      ///< host path through its drive (<prefix>/dosdevices/c:/pkg), or as
                          ///< getcwd gives it when no drive holds it; empty when unreadable
   std::string physical;  ///< as getcwd gives it: no link, "." or ".." on the way
@@ -23,17 +26,34 @@ struct WorkingFolder {
   ino_t ino = 0;
 };
 
-/// The remembered current directory; read (getcwd, a stat, and the name through the
-/// drive table) when nothing is remembered for this prefix. Shared, not copied: every
-/// lookup of a relative name asks for it.
-std::shared_ptr<const WorkingFolder> CurrentWorkingFolder();
+class CurrentFolder {
+ public:
+  CurrentFolder(Drives& drives, NameLookup& lookup) : drives_(drives), lookup_(lookup) {}
 
-/// The Windows name of the remembered current directory, named again through the
-/// drive table (one stat of dosdevices), so that a drive mapped or removed since shows.
-std::string CurrentDirectoryName();
+  /// The remembered current directory; read (getcwd, a stat, and the name through the
+  /// drive table) when nothing is remembered. Valid until the next Forget or Checked.
+  const WorkingFolder& Get() { return Remembered(); }
 
-/// Forgets what is remembered: the process changed directory (through the layer or by
-/// other means, as a test does).
-void ForgetCurrentDirectory();
+  /// The remembered current directory, checked by a fresh stat of "." (left in
+  /// `status`) to be that folder still: a chdir behind the resolver's back, or a folder
+  /// moved or replaced, is read again. Null when it cannot be read.
+  const WorkingFolder* Checked(struct stat& status);
+
+  /// The Windows name of the current directory, named again through the drive table
+  /// (one stat of dosdevices), so that a drive mapped or removed since shows.
+  std::string Name();
+
+  /// Forgets what is remembered: the process changed directory.
+  void Forget() { folder_.reset(); }
+
+ private:
+  WorkingFolder& Remembered();
+  /// Sets the folder's `name` and `folder` to `name`.
+  static void SetName(WorkingFolder& folder, std::string name);
+
+  Drives& drives_;
+  NameLookup& lookup_;
+  std::optional<WorkingFolder> folder_;
+};
 
 }  // namespace platform

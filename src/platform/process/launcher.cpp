@@ -20,7 +20,7 @@
 
 #include "platform/base/host_path.h"
 #include "platform/base/unique_fd.h"
-#include "platform/names/win_path.h"
+#include "platform/names/resolve.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/base/host_path.h"
-#include "platform/names/win_path.h"
+#include "platform/names/resolve.h"
 #include "platform/profiles/profile_store.h"
 #include "platform/text/code_page.h"
 

@@ -13,7 +13,7 @@
 #include "platform/base/host_path.h"
 #include "platform/base/unique_fd.h"
 #include "platform/base/write_all.h"
-#include "platform/names/win_path.h"
+#include "platform/names/resolve.h"
 #include "platform/profiles/profile_replace_seam.h"
 #include "platform/profiles/profile_text.h"
 #include "platform/text/code_page.h"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/names/current_directory.h"
+#include "platform/names/resolve.h"
 #include "support/host_probes.h"
 #include "support/temp_prefix.h"
 
@@ -22,21 +22,34 @@ using testing_support::ScopedEnvironmentVariable;
 namespace fs = std::filesystem;
 using testing_support::TempPrefix;
 
-// Sets or clears an environment variable for a scope.
+// The prefix is read from the environment when a resolver is made.
 TEST(PrefixFolderTest, WinePrefixWinsOverHome) {
   ScopedEnvironmentVariable home("HOME", "/home/someone");
-  {
-    ScopedEnvironmentVariable prefix("WINEPREFIX", "/opt/prefix");
-    EXPECT_EQ(platform::PrefixFolder(), "/opt/prefix");
+  const struct {
+    std::optional<std::string> wineprefix;
+    const char* folder;
+    bool from_wineprefix;
+  } cases[] = {
+      {"/opt/prefix", "/opt/prefix", true},
+      {"", "/home/someone/.wine", false},
+      {std::nullopt, "/home/someone/.wine", false},
+  };
+  for (const auto& c : cases) {
+    ScopedEnvironmentVariable prefix("WINEPREFIX", c.wineprefix);
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(platform::PrefixFromEnvironment().folder, c.folder);
+    EXPECT_EQ(platform::PrefixFromEnvironment().from_wineprefix, c.from_wineprefix);
+    const platform::Resolver resolver;
+    EXPECT_EQ(resolver.prefix().folder, c.folder);
   }
-  {
-    ScopedEnvironmentVariable prefix("WINEPREFIX", "");
-    EXPECT_EQ(platform::PrefixFolder(), "/home/someone/.wine");
-  }
-  {
-    ScopedEnvironmentVariable prefix("WINEPREFIX", std::nullopt);
-    EXPECT_EQ(platform::PrefixFolder(), "/home/someone/.wine");
-  }
+}
+
+// Made once: a resolver keeps its prefix when the environment changes afterwards.
+TEST(PrefixFolderTest, ReadOnceWhenTheResolverIsMade) {
+  ScopedEnvironmentVariable first("WINEPREFIX", "/opt/first");
+  const platform::Resolver resolver;
+  ScopedEnvironmentVariable second("WINEPREFIX", "/opt/second");
+  EXPECT_EQ(resolver.prefix().folder, "/opt/first");
 }
 
 class DrivesTest : public ::testing::Test {
@@ -44,7 +57,9 @@ class DrivesTest : public ::testing::Test {
   std::string DosDevice(char letter) const {
     return prefix_.prefix() + "/dosdevices/" + letter + ":";
   }
+  platform::Drives& drives() { return resolver_.drives(); }
   TempPrefix prefix_;
+  platform::Resolver resolver_ = prefix_.NewResolver();
 };
 
 TEST_F(DrivesTest, DriveHostFolder) {
@@ -55,23 +70,23 @@ TEST_F(DrivesTest, DriveHostFolder) {
   TempPrefix::WriteFile(prefix_.root() + "/a-file", "x");
   prefix_.MapDrive('f', prefix_.root() + "/a-file");
 
-  EXPECT_EQ(platform::DriveHostFolder('c'), DosDevice('c'));
-  EXPECT_EQ(platform::DriveHostFolder('C'), DosDevice('c'));
-  EXPECT_EQ(platform::DriveHostFolder('D'), DosDevice('d'));
-  EXPECT_EQ(platform::DriveHostFolder('e'), std::nullopt) << "target missing: no medium";
-  EXPECT_EQ(platform::DriveHostFolder('f'), std::nullopt) << "target is no folder";
-  EXPECT_EQ(platform::DriveHostFolder('q'), std::nullopt) << "no entry";
-  EXPECT_EQ(platform::DriveHostFolder('1'), std::nullopt);
-  EXPECT_EQ(platform::DriveHostFolder(':'), std::nullopt);
+  EXPECT_EQ(drives().HostFolder('c'), DosDevice('c'));
+  EXPECT_EQ(drives().HostFolder('C'), DosDevice('c'));
+  EXPECT_EQ(drives().HostFolder('D'), DosDevice('d'));
+  EXPECT_EQ(drives().HostFolder('e'), std::nullopt) << "target missing: no medium";
+  EXPECT_EQ(drives().HostFolder('f'), std::nullopt) << "target is no folder";
+  EXPECT_EQ(drives().HostFolder('q'), std::nullopt) << "no entry";
+  EXPECT_EQ(drives().HostFolder('1'), std::nullopt);
+  EXPECT_EQ(drives().HostFolder(':'), std::nullopt);
 }
 
 TEST_F(DrivesTest, ZIsTheHostRootOnlyWhenItHasNoEntry) {
-  EXPECT_EQ(platform::DriveHostFolder('z'), "/");
-  EXPECT_EQ(platform::DriveHostFolder('Z'), "/");
+  EXPECT_EQ(drives().HostFolder('z'), "/");
+  EXPECT_EQ(drives().HostFolder('Z'), "/");
   prefix_.MapDrive('z', prefix_.root() + "/missing");
-  EXPECT_EQ(platform::DriveHostFolder('z'), std::nullopt);
+  EXPECT_EQ(drives().HostFolder('z'), std::nullopt);
   prefix_.MapDrive('z', prefix_.root());
-  EXPECT_EQ(platform::DriveHostFolder('z'), DosDevice('z'));
+  EXPECT_EQ(drives().HostFolder('z'), DosDevice('z'));
 }
 
 TEST_F(DrivesTest, PrefixFromHomeWhenWinePrefixUnset) {
@@ -81,8 +96,9 @@ TEST_F(DrivesTest, PrefixFromHomeWhenWinePrefixUnset) {
   fs::create_directory_symlink("../drive_c", home + "/.wine/dosdevices/c:");
   ScopedEnvironmentVariable home_env("HOME", home);
   ScopedEnvironmentVariable prefix_env("WINEPREFIX", std::nullopt);
-  EXPECT_EQ(platform::DriveHostFolder('c'), home + "/.wine/dosdevices/c:");
-  EXPECT_EQ(platform::WindowsNameOfHostFolder(home + "/.wine/drive_c"), "C:\\");
+  platform::Resolver from_home;
+  EXPECT_EQ(from_home.drives().HostFolder('c'), home + "/.wine/dosdevices/c:");
+  EXPECT_EQ(from_home.drives().WindowsNameOfHostFolder(home + "/.wine/drive_c"), "C:\\");
 }
 
 struct NameCase {
@@ -105,7 +121,7 @@ TEST_P(WindowsNameTest, DeepestDriveNamesTheFolder) {
   prefix_.MapDrive('e', root + "/other");
   prefix_.MapDrive('z', root);
 
-  EXPECT_EQ(platform::WindowsNameOfHostFolder(root + GetParam().host_folder),
+  EXPECT_EQ(drives().WindowsNameOfHostFolder(root + GetParam().host_folder),
             GetParam().windows_name);
 }
 
@@ -123,16 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DrivesTest, FolderOutsideEveryDriveHasNoName) {
   fs::create_directories(prefix_.root() + "/outside");
   prefix_.MapDrive('z', prefix_.drive_c());
-  EXPECT_EQ(platform::WindowsNameOfHostFolder(prefix_.root() + "/outside"), "");
+  EXPECT_EQ(drives().WindowsNameOfHostFolder(prefix_.root() + "/outside"), "");
 }
 
 TEST_F(DrivesTest, UnmappedZFallsBackToTheHostRoot) {
-  EXPECT_EQ(platform::WindowsNameOfHostFolder("/"), "Z:\\");
+  EXPECT_EQ(drives().WindowsNameOfHostFolder("/"), "Z:\\");
   const std::string outside = prefix_.root() + "/outside";
   fs::create_directories(outside);
   std::string expected = "Z:" + outside;
   for (char& c : expected) c = c == '/' ? '\\' : c;
-  EXPECT_EQ(platform::WindowsNameOfHostFolder(outside), expected);
+  EXPECT_EQ(drives().WindowsNameOfHostFolder(outside), expected);
 }
 
 // The drive table is cached against the dosdevices folder; a drive mapped later must
@@ -144,14 +160,15 @@ TEST_F(DrivesTest, NewMappingIsSeenAfterCachedLookups) {
   const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, dosdevices.c_str(), long_ago, 0), 0);
   TempPrefix::ChangeHostDirectory(data);
-  const std::string before = platform::GetCurrentDirectory();
+  resolver_.AdoptHostCurrentDirectory();
+  const std::string before = resolver_.GetCurrentDirectory();
   EXPECT_EQ(before.substr(0, 2), "Z:");
-  EXPECT_EQ(platform::GetCurrentDirectory(), before);
+  EXPECT_EQ(resolver_.GetCurrentDirectory(), before);
 
   prefix_.MapDrive('g', data);
-  EXPECT_EQ(platform::GetCurrentDirectory(), "G:\\");
+  EXPECT_EQ(resolver_.GetCurrentDirectory(), "G:\\");
   prefix_.UnmapDrive('g');
-  EXPECT_EQ(platform::GetCurrentDirectory(), before);
+  EXPECT_EQ(resolver_.GetCurrentDirectory(), before);
 }
 
 }  // namespace

@@ -103,6 +103,71 @@ TEST(MakeFullPathTest, DoubleByteTrailBytesAreNoSeparators) {
   EXPECT_FALSE(platform::HasDirectoryPart("\x95\x5C.ini"));
 }
 
+// A name split before its last name, and its folder part made full: together they
+// give what MakeFullPath gives for the whole name, or nothing is split.
+TEST(SplitLastNameTest, FolderPartAndNameAgreeWithTheWholeName) {
+  const struct {
+    const char* path;
+    const char* current;
+    std::optional<std::string> folder;  ///< nullopt: not split
+    const char* name;
+    std::optional<std::string> folder_full;  ///< MakeFullFolder of the folder part
+  } cases[] = {
+      {"C:\\Viewer\\a.jpg", "", "C:\\Viewer\\", "a.jpg", "C:\\Viewer"},
+      {"C:\\a\\..\\b\\x.jpg", "", "C:\\a\\..\\b\\", "x.jpg", "C:\\b"},
+      {"C:/a.jpg", "", "C:/", "a.jpg", "C:\\"},
+      {"C:\\a. \\x", "", "C:\\a. \\", "x", "C:\\a. "},  // only the last name is trimmed
+      {"C:\\..\\x", "", "C:\\..\\", "x", "C:\\"},
+      {"sub\\x.jpg", "C:\\pkg", "sub\\", "x.jpg", "C:\\pkg\\sub"},
+      {"..\\x", "C:\\pkg", "..\\", "x", "C:\\"},
+      {"a.jpg", "C:\\pkg", "", "a.jpg", "C:\\pkg"},
+      {" a", "C:\\pkg", "", " a", "C:\\pkg"},
+      {"a.jpg", "", "", "a.jpg", std::nullopt},
+      {"C:x.jpg", "C:\\pkg", "C:", "x.jpg", "C:\\pkg"},
+      {"D:x.jpg", "C:\\pkg", "D:", "x.jpg", "D:\\"},
+      {"a:b", "C:\\pkg", "a:", "b", "a:\\"},  // a drive, not a name with a colon
+      {"\\x.jpg", "D:\\pkg", "\\", "x.jpg", "D:\\"},
+      {"1:\\a", "C:\\pkg", "1:\\", "a", "C:\\pkg\\1:"},
+      {"\\\\srv\\x", "C:\\pkg", "\\\\srv\\", "x", std::nullopt},
+      {"C:\\a\\b.", "", std::nullopt, "", std::nullopt},
+      {"C:\\a\\b ", "", std::nullopt, "", std::nullopt},
+      {"C:\\a\\..", "", std::nullopt, "", std::nullopt},
+      {"C:\\a\\.", "", std::nullopt, "", std::nullopt},
+      {"C:\\a\\", "", std::nullopt, "", std::nullopt},
+      {"C:\\", "", std::nullopt, "", std::nullopt},
+      {"C:", "", std::nullopt, "", std::nullopt},
+      {"..", "C:\\pkg", std::nullopt, "", std::nullopt},
+      {"", "C:\\pkg", std::nullopt, "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " against " + c.current);
+    const auto split = platform::SplitLastName(c.path);
+    ASSERT_EQ(split.has_value(), c.folder.has_value());
+    const auto whole = platform::MakeFullPath(c.path, c.current);
+    if (!split) continue;
+    EXPECT_EQ(split->folder, *c.folder);
+    EXPECT_EQ(split->name, c.name);
+    auto folder = platform::MakeFullFolder(split->folder, platform::ParseFullPath(c.current));
+    EXPECT_EQ(folder ? std::optional<std::string>(platform::FormatFullPath(*folder)) : std::nullopt,
+              c.folder_full);
+    ASSERT_EQ(folder.has_value(), whole.has_value());
+    if (!folder) continue;
+    EXPECT_FALSE(folder->trailing_separator);
+    folder->components.emplace_back(split->name);
+    EXPECT_EQ(*folder, *whole);
+  }
+}
+
+TEST(SplitLastNameTest, DoubleByteTrailBytesAreNoSeparators) {
+  GLIMMORA_USE_LOCALE(locale, testing_support::TestLocale::kShiftJis);
+  EXPECT_EQ(platform::LastNameStart("C:\\a\\\x95\x5C"), 5u);
+  EXPECT_EQ(platform::LastNameStart("\x95\x5C"), 0u);
+  const auto split = platform::SplitLastName("C:\\\x95\x5C\\\x95\x5C");
+  ASSERT_TRUE(split);
+  EXPECT_EQ(split->folder, "C:\\\x95\x5C\\");
+  EXPECT_EQ(split->name, "\x95\x5C");
+}
+
 TEST(PathPartsTest, SplitAndDirectoryParts) {
   EXPECT_EQ(platform::SplitComponents("a\\b/c"), (std::vector<std::string_view>{"a", "b", "c"}));
   EXPECT_EQ(platform::SplitComponents("a\\\\b\\"),

@@ -18,7 +18,7 @@
 #include "platform/files/file_info.h"
 #include "platform/names/current_directory.h"
 #include "platform/names/name_lookup.h"
-#include "platform/names/win_path.h"
+#include "platform/names/resolve.h"
 #include "support/temp_prefix.h"
 
 namespace {

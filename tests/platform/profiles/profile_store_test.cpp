@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/names/win_path.h"
+#include "platform/names/resolve.h"
 #include "platform/profiles/profile_lock.h"
 #include "platform/profiles/profile_replace_seam.h"
 #include "support/temp_prefix.h"

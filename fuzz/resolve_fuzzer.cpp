@@ -1,10 +1,15 @@
 // Fuzzes the translation of Windows names to host files. A prefix with drives C:, D:
 // and Z: (Z: mapped to a folder of its own, so that no drive holds the whole host)
-// and a few folders and files; the current directory is C:\pkg. For any input:
+// and a few folders and files; the current directory is C:\pkg. One resolver serves
+// every input, so that what it remembers from one input answers the next. For any input:
+// - the resolver's full name (FullPathName, and Resolve's full_name when it resolves)
+//   is the one that MakeFullPath makes of the whole name, whatever faster road the
+//   resolver took; and a name split before its last name (SplitLastName) makes the
+//   same full path as the whole name;
 // - FullPathName gives a full name ("X:\" and components without ".", ".." or empty
 //   ones) or nothing, and making it full again changes nothing;
-// - ResolveHostFile finds nothing, or a host path below the host folder of the drive
-//   that the full name names, with no "." or ".." on the way: ".." never escapes.
+// - Resolve finds nothing, or a host path below the host folder of the drive that the
+//   full name names, with no "." or ".." on the way: ".." never escapes.
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -20,10 +25,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/names/current_directory.h"
-#include "platform/names/drives.h"
 #include "platform/names/path_names.h"
-#include "platform/names/win_path.h"
+#include "platform/names/resolve.h"
 #include "support/temp_prefix.h"
 
 namespace fs = std::filesystem;
@@ -31,7 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void Fail(const char* what, std::string_view input) {
-  std::fprintf(stderr, "win_path_fuzzer: %s (input of %zu bytes)\n", what, input.size());
+  std::fprintf(stderr, "resolve_fuzzer: %s (input of %zu bytes)\n", what, input.size());
   std::abort();
 }
 
@@ -42,6 +45,15 @@ void Touch(const std::string& path) {
 
 // Resolved host folders of the mapped drives, by letter (upper case).
 std::string g_drive_root[26];
+
+// The resolver of the fuzzed prefix, and its current directory taken apart.
+platform::Resolver* g_resolver = nullptr;
+std::optional<platform::FullPath> g_current;
+
+std::optional<std::string> Format(const std::optional<platform::FullPath>& path) {
+  if (!path) return std::nullopt;
+  return platform::FormatFullPath(*path);
+}
 
 // "C:\a\b", "C:\", "C:\a\" are full names; "C:\a\\b", "C:\a\..\b", "C:\.\a" are not. The
 // kind comes from the layer's one classifier; the components are checked here.
@@ -96,36 +108,52 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A file beside the prefix that no name should reach.
   Touch(prefix.prefix() + "/outside.txt");
   fs::current_path(c + "/pkg");
-  platform::AdoptHostCurrentDirectory();
+  static platform::Resolver resolver = prefix.NewResolver();
+  g_resolver = &resolver;
+  g_current = platform::ParseFullPath(resolver.GetCurrentDirectory());
+  if (!g_current || platform::FormatFullPath(*g_current) != "C:\\pkg") {
+    Fail("the current directory is not C:\\pkg", "");
+  }
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-  const std::optional<std::string> full = platform::FullPathName(input);
+  // The one rule of full names, against every road the resolver takes.
+  const std::optional<std::string> expected = Format(platform::MakeFullPath(input, g_current));
+  if (const auto split = platform::SplitLastName(input)) {
+    std::optional<platform::FullPath> folder = platform::MakeFullFolder(split->folder, g_current);
+    if (folder) folder->components.emplace_back(split->name);
+    if (Format(folder) != expected) Fail("SplitLastName makes another full path", input);
+  }
+  const std::optional<std::string> full = g_resolver->FullPathName(input);
+  if (full != expected) Fail("FullPathName is not MakeFullPath's full name", input);
+
   if (full) {
     if (!IsFullName(*full)) Fail("FullPathName gave no full name", input);
     // Made full again, a full name stays as it is, except that a last component that
     // was a middle one before a ".." ("C:\a..\x\..") now loses its trailing dots
     // and spaces; after that it is a fixed point.
-    const std::optional<std::string> again = platform::FullPathName(*full);
+    const std::optional<std::string> again = g_resolver->FullPathName(*full);
     if (!again || !full->starts_with(*again) ||
         full->find_first_not_of(". ", again->size()) != std::string::npos ||
-        platform::FullPathName(*again) != again) {
+        g_resolver->FullPathName(*again) != again) {
       Fail("FullPathName made full again is not the same name", input);
     }
   }
 
-  const std::optional<platform::HostFile> host = platform::ResolveHostFile(input);
-  if (!host) return 0;
+  const std::optional<platform::ResolvedPath> resolved = g_resolver->Resolve(input);
+  if (!resolved) return 0;
   if (!full) Fail("a host file for a name without a full name", input);
+  if (resolved->full_name != *full) Fail("Resolve's full name is not MakeFullPath's", input);
+  const platform::HostFile host{resolved->HostPath(), resolved->exists};
 
   const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>((*full)[0])));
-  const std::optional<std::string> drive = platform::DriveHostFolder(letter);
+  const std::optional<std::string> drive = g_resolver->drives().HostFolder(letter);
   if (!drive) Fail("a host file on a drive without a host folder", input);
-  if (!IsBelow(host->path, *drive)) Fail("the host path is not below its drive's folder", input);
-  std::string_view rest = std::string_view(host->path).substr(drive->size());
+  if (!IsBelow(host.path, *drive)) Fail("the host path is not below its drive's folder", input);
+  std::string_view rest = std::string_view(host.path).substr(drive->size());
   while (!rest.empty()) {
     if (rest.front() != '/') Fail("the host path does not continue with a separator", input);
     rest.remove_prefix(1);
@@ -134,12 +162,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (part.empty() || part == "." || part == "..") Fail("a dot or empty host component", input);
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
   }
-  const std::optional<std::string> place = RealPlace(host->path);
+  const std::optional<std::string> place = RealPlace(host.path);
   if (place && !IsBelow(*place, g_drive_root[letter - 'a'])) {
     Fail("the host path resolves outside its drive", input);
   }
   struct stat st {};
-  if (host->exists != (::lstat(host->path.c_str(), &st) == 0)) {
+  if (host.exists != (::lstat(host.path.c_str(), &st) == 0)) {
     Fail("the host file's existence is misreported", input);
   }
   return 0;

@@ -1,4 +1,7 @@
-#include "platform/names/win_path.h"
+// Windows names in, full names and host files out, each table against a resolver of its
+// own prefix.
+
+#include "platform/names/resolve.h"
 
 #include <filesystem>
 #include <optional>
@@ -29,10 +32,13 @@ class FullPathNameTest : public ::testing::TestWithParam<FullPathCase> {
     prefix_.MapDrive('d', prefix_.root());
   }
   TempPrefix prefix_;
+  platform::Resolver resolver_ = prefix_.NewResolver();
 };
 
 TEST_P(FullPathNameTest, MakesTheSystemsFullName) {
-  EXPECT_EQ(platform::FullPathName(GetParam().path), GetParam().full);
+  EXPECT_EQ(resolver_.FullPathName(GetParam().path), GetParam().full);
+  // Again, from what the first call worked out.
+  EXPECT_EQ(resolver_.FullPathName(GetParam().path), GetParam().full);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,10 +69,12 @@ TEST(FullPathNameNoCurrentDirectoryTest, RelativeNamesNeedOne) {
   fs::create_directories(outside);
   prefix.MapDrive('z', prefix.drive_c());  // nothing holds `outside` now
   TempPrefix::ChangeHostDirectory(outside);
-  EXPECT_EQ(platform::FullPathName("x.txt"), std::nullopt);
-  EXPECT_EQ(platform::FullPathName("\\x.txt"), std::nullopt);
-  EXPECT_EQ(platform::FullPathName("C:x.txt"), "C:\\x.txt");
-  EXPECT_EQ(platform::FullPathName("C:\\x.txt"), "C:\\x.txt");
+  platform::Resolver resolver = prefix.NewResolver();
+  EXPECT_EQ(resolver.FullPathName("x.txt"), std::nullopt);
+  EXPECT_EQ(resolver.FullPathName("\\x.txt"), std::nullopt);
+  EXPECT_EQ(resolver.FullPathName("C:x.txt"), "C:\\x.txt");
+  EXPECT_EQ(resolver.FullPathName("C:\\x.txt"), "C:\\x.txt");
+  EXPECT_EQ(resolver.Resolve("x.txt"), std::nullopt);
 }
 
 // A host folder may end in a dot, which no Windows name does: as the current directory
@@ -76,8 +84,9 @@ TEST(FullPathNameCurrentDirectoryTest, HostFolderEndingInADotStaysWhole) {
   const std::string folder = prefix.MakeFolderOnC("pkg.");
   TempPrefix::WriteFile(folder + "/x.txt", "x");
   TempPrefix::ChangeHostDirectory(folder);
-  EXPECT_EQ(platform::FullPathName("x.txt"), "C:\\pkg.\\x.txt");
-  auto host = platform::ResolveHostFile("X.TXT");
+  platform::Resolver resolver = prefix.NewResolver();
+  EXPECT_EQ(resolver.FullPathName("x.txt"), "C:\\pkg.\\x.txt");
+  auto host = resolver.ResolveHostFile("X.TXT");
   ASSERT_TRUE(host.has_value());
   EXPECT_TRUE(host->exists);
 }
@@ -99,14 +108,15 @@ TEST(HasForbiddenCharacterTest, WindowsForbiddenCharacters) {
 TEST(ShiftJisPathTest, TrailBytesAreNotSeparators) {
   GLIMMORA_USE_LOCALE(locale, testing_support::TestLocale::kShiftJis);
   TempPrefix prefix;
+  platform::Resolver resolver = prefix.NewResolver();
   EXPECT_FALSE(platform::HasForbiddenCharacter("\x95\x7C"));
   EXPECT_TRUE(platform::HasForbiddenCharacter("\x95\x5C|"));
-  EXPECT_EQ(platform::FullPathName("C:\\\x95\x5C\\..\\x"), "C:\\x");
-  EXPECT_EQ(platform::FullPathName("C:\\a\\\x95\x5C"), "C:\\a\\\x95\x5C");
+  EXPECT_EQ(resolver.FullPathName("C:\\\x95\x5C\\..\\x"), "C:\\x");
+  EXPECT_EQ(resolver.FullPathName("C:\\a\\\x95\x5C"), "C:\\a\\\x95\x5C");
 
   const std::string folder = prefix.MakeFolderOnC("\x95\x5C");
   TempPrefix::WriteFile(folder + "/f.txt", "x");
-  auto host = platform::ResolveHostFile("C:\\\x95\x5C\\F.TXT");
+  auto host = resolver.ResolveHostFile("C:\\\x95\x5C\\F.TXT");
   ASSERT_TRUE(host.has_value());
   EXPECT_TRUE(host->exists);
   EXPECT_EQ(host->path, prefix.prefix() + "/dosdevices/c:/\x95\x5C/f.txt");
@@ -134,18 +144,23 @@ class ResolveHostFileTest : public ::testing::TestWithParam<ResolveCase> {
     TempPrefix::ChangeHostDirectory(prefix_.drive_c() + "/pkg");
   }
   TempPrefix prefix_;
+  platform::Resolver resolver_ = prefix_.NewResolver();
 };
 
 TEST_P(ResolveHostFileTest, FindsTheHostFile) {
   const ResolveCase& c = GetParam();
-  auto host = platform::ResolveHostFile(c.windows_path);
-  if (!c.host_path) {
-    EXPECT_FALSE(host.has_value()) << host->path;
-    return;
+  // The second round answers from what the first remembered.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    auto host = resolver_.ResolveHostFile(c.windows_path);
+    if (!c.host_path) {
+      EXPECT_FALSE(host.has_value()) << host->path;
+      continue;
+    }
+    ASSERT_TRUE(host.has_value());
+    EXPECT_EQ(host->path, prefix_.prefix() + "/dosdevices/c:" + *c.host_path);
+    EXPECT_EQ(host->exists, c.exists);
   }
-  ASSERT_TRUE(host.has_value());
-  EXPECT_EQ(host->path, prefix_.prefix() + "/dosdevices/c:" + *c.host_path);
-  EXPECT_EQ(host->exists, c.exists);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,5 +188,77 @@ INSTANTIATE_TEST_SUITE_P(
                       ResolveCase{"E:\\x", std::nullopt, false},
                       ResolveCase{"Q:\\x", std::nullopt, false},
                       ResolveCase{"\\\\server\\share\\x", std::nullopt, false}));
+
+// The table of Resolve's comment: C: holds Viewer\Sunsets\A.jpg, the current directory
+// is C:\Viewer.
+TEST(ResolveExamplesTest, AsTheCommentSays) {
+  TempPrefix prefix;
+  TempPrefix::WriteFile(prefix.MakeFolderOnC("Viewer/Sunsets") + "/A.jpg", "a");
+  TempPrefix::ChangeHostDirectory(prefix.drive_c() + "/Viewer");
+  platform::Resolver resolver = prefix.NewResolver();
+  const std::string c = prefix.prefix() + "/dosdevices/c:";
+  const struct {
+    const char* path;
+    const char* full_name;  ///< nullptr: names nothing
+    std::string folder;
+    const char* name;
+    bool exists;
+  } rows[] = {
+      {"C:\\Viewer\\Sunsets\\A.jpg", "C:\\Viewer\\Sunsets\\A.jpg", c + "/Viewer/Sunsets", "A.jpg",
+       true},
+      {"c:/viewer//SUNSETS/a.JPG", "c:\\viewer\\SUNSETS\\a.JPG", c + "/Viewer/Sunsets", "A.jpg",
+       true},
+      {"sunsets\\b.jpg", "C:\\Viewer\\sunsets\\b.jpg", c + "/Viewer/Sunsets", "b.jpg", false},
+      {"a.jpg. .", "C:\\Viewer\\a.jpg", c + "/Viewer", "a.jpg", false},
+      {"..\\viewer\\sunsets\\", "C:\\viewer\\sunsets\\", c + "/Viewer", "Sunsets", true},
+      {"C:\\", "C:\\", c, "", true},
+      {"C:\\Viewer\\Nowhere\\a.jpg", nullptr, "", "", false},
+      {"C:\\Viewer\\a?.jpg", nullptr, "", "", false},
+      {"Q:\\a", nullptr, "", "", false},
+      {"\\\\server\\share\\a.jpg", nullptr, "", "", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    const auto resolved = resolver.Resolve(row.path);
+    if (row.full_name == nullptr) {
+      EXPECT_EQ(resolved, std::nullopt);
+      continue;
+    }
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->full_name, row.full_name);
+    EXPECT_EQ(resolved->folder, row.folder);
+    EXPECT_EQ(resolved->name, row.name);
+    EXPECT_EQ(resolved->exists, row.exists);
+  }
+}
+
+// Two prefixes side by side, each with its own resolver: the same Windows name finds
+// each prefix's own file, whichever was asked last, and the current directory is named
+// through each prefix's own drives (the second has no z: entry: Z: is the host root).
+TEST(ResolverPerPrefixTest, TwoPrefixesSideBySide) {
+  TempPrefix first;
+  testing_support::Prefix second;
+  TempPrefix::WriteFile(first.MakeFolderOnC("Album") + "/One.jpg", "1");
+  TempPrefix::WriteFile(second.MakeFolderOnC("ALBUM") + "/Two.jpg", "22");
+  platform::Resolver in_first = first.NewResolver();
+  platform::Resolver in_second = second.NewResolver();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const auto one = in_first.Resolve("C:\\album\\one.jpg");
+    ASSERT_TRUE(one && one->exists);
+    EXPECT_EQ(one->HostPath(), first.prefix() + "/dosdevices/c:/Album/One.jpg");
+    const auto two = in_second.Resolve("C:\\album\\two.jpg");
+    ASSERT_TRUE(two && two->exists);
+    EXPECT_EQ(two->HostPath(), second.prefix() + "/dosdevices/c:/ALBUM/Two.jpg");
+    EXPECT_FALSE(in_first.Resolve("C:\\album\\two.jpg")->exists);
+    EXPECT_FALSE(in_second.Resolve("C:\\album\\one.jpg")->exists);
+  }
+  TempPrefix::ChangeHostDirectory(first.drive_c() + "/Album");
+  in_first.AdoptHostCurrentDirectory();
+  EXPECT_EQ(in_first.GetCurrentDirectory(), "C:\\Album");
+  std::string through_z = "Z:" + first.drive_c() + "/Album";
+  for (char& ch : through_z) ch = ch == '/' ? '\\' : ch;
+  EXPECT_EQ(in_second.GetCurrentDirectory(), through_z);
+}
 
 }  // namespace
