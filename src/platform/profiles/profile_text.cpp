@@ -135,6 +135,26 @@ std::string_view WithoutByteOrderMark(std::string_view profile) {
   return profile;
 }
 
+// Whether the lines a write of the value makes read back as its section and key, so
+// that it changes nothing for the next value but its own lines: no line end in any of
+// its texts, a header whose name is the section (no ']' inside it, no tab a read
+// would trim), a key line whose key is the key (no '=' inside it, no comment).
+bool WrittenAsGiven(const ProfileValue& v) {
+  const std::string_view section = TrimProfileName(v.section);
+  const std::string_view key = TrimProfileName(v.key);
+  for (const std::string_view text : {section, key, v.value}) {
+    if (text.find_first_of("\r\n") != std::string_view::npos) return false;
+  }
+  Line header;
+  const std::string header_text = "[" + std::string(section) + "]";
+  Classify(header_text, header);
+  Line key_line;
+  const std::string key_text = std::string(key) + "=";
+  Classify(key_text, key_line);
+  return header.kind == LineKind::kHeader && header.name == section &&
+         key_line.kind == LineKind::kKey && key_line.name == key;
+}
+
 std::string_view NewLineText(LineEnd end) {
   switch (end) {
     case LineEnd::kLf:
@@ -330,6 +350,17 @@ void ProfileIndex::ForEachKey(
 }
 
 std::string ProfileIndex::WithValues(std::span<const ProfileValue> values) const {
+  if (values.size() > 1 && !std::all_of(values.begin(), values.end(), WrittenAsGiven)) {
+    // A value whose lines a later read takes otherwise (a line end inside it, a key
+    // that reads as a comment) changes where the next one goes: one after the other.
+    std::string bytes = ProfileIndex(std::string_view(byte_order_mark_.data(),
+                                                      byte_order_mark_.size() + body_.size()))
+                            .WithValues(values.first(1));
+    for (const ProfileValue& value : values.subspan(1)) {
+      bytes = ProfileIndex(bytes).WithValues(std::span<const ProfileValue>(&value, 1));
+    }
+    return bytes;
+  }
   // Each value lands where writing the values one after the other would put it: on
   // its key's line, in new key lines after the last key line of its section's first
   // block (in the order written), or in sections appended at the end. The positions

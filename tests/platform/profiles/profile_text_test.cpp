@@ -465,6 +465,11 @@ TEST(WriteValuesTest, SameBytesAsWritingOneAfterTheOther) {
       {"T", "x", "9"},
       {" New ", "n", "v"},
       {"new", "N", "w"},
+      // Values whose lines read back otherwise: written one after the other.
+      {"S", "k", "1\r\n[T]\r\nx=0"},
+      {"A]B", "k", "v"},
+      {"S", "a=b", "v"},
+      {"S", ";c", "v"},
   };
   for (const std::string& profile : profiles) {
     for (const ProfileValue& first : values) {
