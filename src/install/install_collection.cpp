@@ -287,13 +287,16 @@ void InstallCollection(InstallerView& view) {
     const platform::InterruptCatcher holdSignals;
     RegistrationHooks hooks;
     hooks.note = [&view](const std::string& text) { view.WriteNote(text); };
+    // The window is answered here too, and may ask for a stop.
     hooks.while_waiting = [&view] {
-      if (const int signal = platform::CaughtInterrupt(); signal != 0) {
-        view.WriteNote(
-            "interrupted while waiting for another setup: the collection is "
-            "installed but not registered; run the setup again to register it");
-        platform::EndBySignal(signal);
-      }
+      const int signal = platform::CaughtInterrupt();
+      if (signal == 0) return;
+      const std::string notRegistered =
+          " while waiting for another setup: the collection is installed but not "
+          "registered; run the setup again to register it";
+      if (signal == platform::kStopRequested) throw InstallationStopped("stopped" + notRegistered);
+      view.WriteNote("interrupted" + notRegistered);
+      platform::EndBySignal(signal);
     };
     // A collection registered already is installed all the same.
     RegisterCollection(g_targetDir + "pics.aur", hooks);
