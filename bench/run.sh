@@ -6,7 +6,7 @@
 #
 #   bench/run.sh                      every figure (about 10 minutes)
 #   bench/run.sh small bytes          some: syscalls small pictures scaling huge bytes dialog
-#                                     memory registration flush
+#                                     memory registration flush blank_profile
 #   BENCH_RUNS=7 bench/run.sh         runs per command (default 7; the median counts)
 #   BENCH_DATA=/var/tmp/gb bench/run.sh   keep the generated data there for later runs
 #
@@ -22,7 +22,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$root/build-release}
 runs=${BENCH_RUNS:-7}
 figures=("$@")
-[ ${#figures[@]} -eq 0 ] && figures=(syscalls small pictures scaling huge bytes dialog memory registration flush)
+[ ${#figures[@]} -eq 0 ] && figures=(syscalls small pictures scaling huge bytes dialog memory registration flush blank_profile)
 
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -398,16 +398,48 @@ registration() {
   done
 }
 
+# blank_profile: a one-file install into a viewer profile of 10 MB of empty lines
+# after its [Paths] section. A line without a key costs only its bytes, and the profile
+# is split once per registration: the peak memory stays within a few times 10 MB.
+blank_profile() {
+  local dir i profile_file=$prefix/drive_c/windows/glimmora.ini blank=$data/profile_blank.ini
+  dir=$(package one 1 4096)
+  if [ ! -f "$blank" ]; then
+    {
+      printf '[Paths]\r\nProgramPath=C:\\Viewer\\viewer.exe\r\n'
+      head -c 10000000 /dev/zero | tr '\0' '\n'
+    } >"$blank"
+  fi
+  local -a walls=() peaks=()
+  for ((i = 0; i < runs; i++)); do
+    rm -rf "${viewer:?}/one"
+    cp "$blank" "$profile_file"
+    cd "$dir"
+    timed env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$prefix" "$setup" >"$work/out.txt" 2>&1
+    cd "$root"
+    if ! grep -q 'pics.aur' <(tail -c 200 "$profile_file"); then
+      echo "the registration into the blank profile wrote nothing" >&2
+      exit 1
+    fi
+    walls+=($((wall_us - fixed_delay_us)))
+    peaks+=("$rss_kb")
+  done
+  local p
+  p=$(median "${peaks[@]}")
+  say blank_profile.10mb_ms "$(ms "$(median "${walls[@]}")")"
+  say blank_profile.10mb_peak_kib "$p $(judge "$p" 65536)"
+}
+
 say bench.runs "$runs (median of each)"
 say bench.data "$data"
 fixed
 for figure in "${figures[@]}"; do
   case $figure in
-    syscalls | small | pictures | scaling | huge | bytes | dialog | memory | registration | flush)
+    syscalls | small | pictures | scaling | huge | bytes | dialog | memory | registration | flush | blank_profile)
       "$figure"
       ;;
     *)
-      echo "unknown figure: $figure (syscalls small pictures scaling huge bytes dialog memory registration flush)" >&2
+      echo "unknown figure: $figure (syscalls small pictures scaling huge bytes dialog memory registration flush blank_profile)" >&2
       exit 2
       ;;
   esac

@@ -2,7 +2,8 @@
 // second section and key and the bytes of a profile; the harness checks properties
 // that hold whatever the line-end rule's details: a write reads back, leaves what
 // other keys read alone, and changes bytes only within its own line (or adds whole
-// lines with the line end the file's bytes call for).
+// lines with the line end the file's bytes call for), and writing two values at once
+// gives the bytes of writing them one after the other.
 //
 // Input layout (FuzzedDataProvider): section, key, value, other section, other key as
 // "random length strings"
@@ -200,6 +201,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Writing: the key reads back as written, no other key reads otherwise, and the
   // bytes change only where the write's own line is.
   const std::string written = platform::ProfileWithValue(profile, section, key, value);
+  // Two values from one split are the bytes of writing them one after the other.
+  const platform::ProfileValue both[] = {{section, key, value}, {other_section, other_key, key}};
+  Check(platform::ProfileIndex(profile).WithValues(both) ==
+            platform::ProfileWithValue(written, other_section, other_key, key),
+        "two values written together differ from writing them one after the other");
   const std::string_view trimmed_section = platform::TrimProfileName(section);
   const std::string_view trimmed_key = platform::TrimProfileName(key);
   if (!CanRoundTrip(trimmed_section, trimmed_key, value)) return 0;

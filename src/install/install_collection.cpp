@@ -201,7 +201,14 @@ void InstallCollection(InstallerView& view) {
   const WaitCursor waitCursor(view);
   view.SetStatusText(LoadString(IDS_INITIALIZING));
 
-  if (!g_fileSystem.FileExists("collectn.ini")) return FailWithId(view, IDS_NO_COLLECTION_INI);
+  if (!g_fileSystem.FileExists("collectn.ini")) {
+    // A package folder that no drive holds has no Windows name: say so, and where the
+    // drives point, beside the message.
+    if (const std::string outside = platform::DescribeFolderOutsideTheDrives(); !outside.empty()) {
+      view.WriteNote(outside);
+    }
+    return FailWithId(view, IDS_NO_COLLECTION_INI);
+  }
   if (!g_fileSystem.FileExists("filelist.txt")) return FailWithId(view, IDS_NO_FILELIST);
 
   // A bare name would be looked up in the Windows directory, not in the package.
@@ -274,10 +281,25 @@ void InstallCollection(InstallerView& view) {
   }
 
   {
-    // A signal waits until the profile is whole again, and then ends the setup.
+    // A signal waits until the profile is whole again, and then ends the setup; while
+    // the registration waits for another setup's lock nothing is written yet, so there
+    // a signal ends it at once.
     const platform::InterruptCatcher holdSignals;
+    RegistrationHooks hooks;
+    hooks.note = [&view](const std::string& text) { view.WriteNote(text); };
+    // The window is answered here too, and may ask for a stop.
+    hooks.while_waiting = [&view] {
+      const int signal = platform::CaughtInterrupt();
+      if (signal == 0) return;
+      const std::string notRegistered =
+          " while waiting for another setup: the collection is installed but not "
+          "registered; run the setup again to register it";
+      if (signal == platform::kStopRequested) throw InstallationStopped("stopped" + notRegistered);
+      view.WriteNote("interrupted" + notRegistered);
+      platform::EndBySignal(signal);
+    };
     // A collection registered already is installed all the same.
-    RegisterCollection(g_targetDir + "pics.aur");
+    RegisterCollection(g_targetDir + "pics.aur", hooks);
   }
   view.SetStatusText(LoadString(IDS_LAUNCHING));
   // A launcher that does not start gets no box and changes no status (the files are

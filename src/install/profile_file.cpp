@@ -1,9 +1,11 @@
 #include "install/profile_file.h"
 
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "platform/profiles/profile_store.h"
+#include "platform/profiles/profile_text.h"
 
 namespace {
 
@@ -27,11 +29,18 @@ BOOL CProfileFile::SetFileName(const std::string& name) {
   return 1;
 }
 
+// The bytes of the profile, none for a missing one; a profile that is there but cannot
+// be read is a file error that names it, never a missing key.
+std::optional<std::string> CProfileFile::ReadBytes() const {
+  return platform::ReadProfileFile(platform::ProfileHostPath(AsCText(m_strFileName)));
+}
+
 std::string CProfileFile::ReadString(const std::string& section, const std::string& key,
                                      const std::string& defaultValue) const {
-  std::string value =
-      platform::GetProfileString(AsCText(section), AsCText(key), AsCText(defaultValue),
-                                 kReadBufferSize, AsCText(m_strFileName));
+  const std::optional<std::string> bytes = ReadBytes();
+  std::string value = platform::ReadProfileString(
+      bytes ? std::optional<std::string_view>(*bytes) : std::nullopt, AsCText(section),
+      AsCText(key), AsCText(defaultValue), kReadBufferSize);
   // The text is taken from a C buffer, so it ends at a NUL that the value holds.
   value.resize(AsCText(value).size());
   return value;
@@ -39,8 +48,9 @@ std::string CProfileFile::ReadString(const std::string& section, const std::stri
 
 int CProfileFile::ReadInt(const std::string& section, const std::string& key,
                           int defaultValue) const {
-  return platform::GetProfileInt(AsCText(section), AsCText(key), defaultValue,
-                                 AsCText(m_strFileName));
+  const std::optional<std::string> bytes = ReadBytes();
+  return platform::ReadProfileInt(bytes ? std::optional<std::string_view>(*bytes) : std::nullopt,
+                                  AsCText(section), AsCText(key), defaultValue);
 }
 
 BOOL CProfileFile::WriteString(const std::string& section, const std::string& key,

@@ -1,6 +1,7 @@
 #pragma once
 // CProfileFile: one profile (INI) file, every access handed to the host layer.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,8 @@ class CProfileFile {
   /// Binds the object to a file name; a bare name lies in the Windows directory.
   BOOL SetFileName(const std::string& name);
   /// The value, or `defaultValue` when the file, section or key is missing; at most
-  /// 511 characters.
+  /// 511 characters. A file that is there but cannot be read throws
+  /// platform::FileError naming it (ReadInt too).
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& defaultValue) const;
   int ReadInt(const std::string& section, const std::string& key, int defaultValue) const;
@@ -33,6 +35,9 @@ class CProfileFile {
   BOOL WriteInt(const std::string& section, const std::string& key, int value) const;
 
   std::string m_strFileName;
+
+ private:
+  std::optional<std::string> ReadBytes() const;
 };
 
 extern CProfileFile g_collectionProfile;

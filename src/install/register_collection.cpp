@@ -1,6 +1,8 @@
 #include "install/register_collection.h"
 
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +10,7 @@
 #include <unordered_set>
 
 #include "install/profile_file.h"
+#include "platform/files/file_error.h"
 #include "platform/profiles/profile_lock.h"
 #include "platform/profiles/profile_store.h"
 #include "platform/profiles/profile_text.h"
@@ -29,46 +32,78 @@ std::optional<std::uint32_t> EntryNumber(std::string_view key, int count) {
 // Whether one of the entries 1..count of section Collections reads, in capitals, as
 // `wanted`. Only the entries that the file holds are looked at: a number that has no
 // key reads as the empty text, which only an empty `wanted` equals.
-bool IsListed(std::optional<std::string_view> profile, const std::string& wanted, int count) {
+bool IsListed(const platform::ProfileIndex& profile, const std::string& wanted, int count) {
   if (count < 1) return false;
   std::unordered_set<std::uint32_t> seen;
   bool listed = false;
-  if (profile) {
-    platform::ForEachProfileKey(
-        *profile, "Collections", [&](std::string_view key, std::string_view value) {
-          if (listed) return;
-          const std::optional<std::uint32_t> number = EntryNumber(key, count);
-          if (!number || !seen.insert(*number).second) return;  // a read takes the first
-          listed = platform::ToUpper(ValueAsRead(value)) == wanted;
-        });
-  }
+  profile.ForEachKey("Collections", [&](std::string_view key, std::string_view value) {
+    if (listed) return;
+    const std::optional<std::uint32_t> number = EntryNumber(key, count);
+    if (!number || !seen.insert(*number).second) return;  // a read takes the first
+    listed = platform::ToUpper(ValueAsRead(value)) == wanted;
+  });
   return listed || (wanted.empty() && seen.size() < static_cast<std::size_t>(count));
 }
 
 }  // namespace
 
-int RegisterCollection(const std::string& albumPath) {
+int RegisterCollection(const std::string& albumPath, const RegistrationHooks& hooks) {
+  const auto note = [&](const std::string& text) {
+    if (hooks.note) hooks.note(text);
+  };
+  // The name is resolved once, for the lock and for the profile.
+  const platform::ProfileHost where =
+      platform::ProfileHostPath(AsCText(g_viewerProfile.m_strFileName));
+
   // Two setups finishing at the same moment would both read the same count and
   // write the same entry number; the lock makes the read and the write one step.
-  const platform::ProfileLock lock(g_viewerProfile.m_strFileName);
+  platform::ProfileLockWait wait;
+  wait.limit = hooks.lock_wait_limit;
+  wait.on_busy = [&](const std::string& lockName) {
+    note("waiting for another setup to finish with " + where.windows_name + " (it holds " +
+         lockName + ")");
+  };
+  wait.poll = hooks.while_waiting;
+  const platform::ProfileLock lock(where, wait);
+  if (lock.timed_out()) {
+    const long long ms = wait.limit.count();
+    note("gave up waiting for " + lock.windows_name() + " after " +
+         (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms") +
+         ": the collection is installed but not registered; run the setup again when the "
+         "other setup has finished");
+    throw platform::FileError(platform::FileErrorKind::kLockViolation, lock.windows_name(), EAGAIN);
+  }
 
   // One read of the profile and one replacement of it: the count and the new entry
-  // are stored together, with the bytes that writing them one after the other gives.
+  // are stored together, with the bytes that writing them one after the other gives,
+  // from one split of the bytes.
   int count = 0;
-  platform::UpdateProfile(
-      AsCText(g_viewerProfile.m_strFileName),
-      [&](std::optional<std::string_view> profile) -> std::optional<std::string> {
-        count = platform::ReadProfileInt(profile, "Status", "CollectionCount", 0);
-        if (IsListed(profile, platform::ToUpper(albumPath), count)) {
+  const platform::ProfileUpdate update = platform::UpdateProfile(
+      where, [&](std::optional<std::string_view> profile) -> std::optional<std::string> {
+        const platform::ProfileIndex index(profile.value_or(std::string_view()));
+        count = index.ReadInt("Status", "CollectionCount", 0);
+        if (IsListed(index, platform::ToUpper(albumPath), count)) {
           count = -1;
           return std::nullopt;
         }
         // count + 1 wraps like the 32-bit sum it is.
         const int next = static_cast<int>(static_cast<std::uint32_t>(count) + 1u);
         const std::string number = std::to_string(next);
-        const std::string with_count = platform::ProfileWithValue(
-            profile.value_or(std::string_view()), "Status", "CollectionCount", number);
-        return platform::ProfileWithValue(with_count, "Collections", number, AsCText(albumPath));
+        const platform::ProfileValue values[] = {{"Status", "CollectionCount", number},
+                                                 {"Collections", number, AsCText(albumPath)}};
+        return index.WithValues(values);
       });
+  switch (update.outcome) {
+    case platform::ProfileUpdate::Outcome::kStored:
+      break;
+    case platform::ProfileUpdate::Outcome::kReadOnly:
+      note(where.windows_name +
+           " is read-only (the file or its folder): the collection is installed but not "
+           "registered in it");
+      break;
+    case platform::ProfileUpdate::Outcome::kFailed:
+      throw platform::FileError(platform::FileErrorKindFromErrno(update.error), where.windows_name,
+                                update.error);
+  }
   return count;
 }

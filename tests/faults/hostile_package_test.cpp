@@ -151,8 +151,12 @@ const HostileCase kCases[] = {
     {"drive_base_dir", WithBaseDir("C:\\windows"), 1, kMissingBaseDir},
     {"forbidden_base_dir", WithBaseDir("Sun*sets"), 1, "Unable to create directory"},
     // Special files where text files belong.
-    {"collection_profile_is_a_folder", WithSpecial("collectn.ini", false), 1, kMissingBaseDir},
-    {"collection_profile_is_a_fifo", WithSpecial("collectn.ini", true), 1, kMissingBaseDir},
+    // A profile that is there but cannot be read is a file error that names it, as the
+    // list is, never a missing key.
+    {"collection_profile_is_a_folder", WithSpecial("collectn.ini", false), 2,
+     "C:\\pkg\\collectn.ini: access denied."},
+    {"collection_profile_is_a_fifo", WithSpecial("collectn.ini", true), 2,
+     "C:\\pkg\\collectn.ini: access denied."},
     {"file_list_is_a_folder", WithSpecial("filelist.txt", false), 2, "filelist.txt"},
     {"file_list_is_a_fifo", WithSpecial("filelist.txt", true), kAnyFailure, ""},
     {"listed_file_is_a_fifo",
@@ -166,7 +170,7 @@ const HostileCase kCases[] = {
        if (::mkfifo(s.ProfilePath().c_str(), 0644) != 0) throw std::runtime_error("mkfifo");
        return s.MakePackage("pkg", "Sunsets", kGoodFiles);
      },
-     1, kNoViewer},
+     2, "C:\\windows\\glimmora.ini: access denied."},
 };
 
 class HostilePackageTest : public testing::TestWithParam<HostileCase> {

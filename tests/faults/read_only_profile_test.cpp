@@ -1,6 +1,6 @@
 // A viewer profile that cannot be written: the collection is installed and the viewer
-// started all the same, the registration fails without a word, and the profile stays
-// as it was. Tests run as root, so "cannot be written" is the owner's write bit, which
+// started all the same, the registration is left alone with one note, and the profile
+// stays as it was. Tests run as root, so "cannot be written" is the owner's write bit, which
 // the layer honours also for root.
 
 #include <sys/stat.h>
@@ -28,7 +28,9 @@ class ReadOnlyProfileTest : public testing::Test {
     const RunResult run = sandbox_.Run(package_, 30s);
     ASSERT_TRUE(run.exited) << Describe(run);
     EXPECT_EQ(run.status, 0) << Describe(run);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err,
+              "glimmora-setup: C:\\windows\\glimmora.ini is read-only (the file or its "
+              "folder): the collection is installed but not registered in it\n");
     EXPECT_EQ(Sandbox::ReadFile(sandbox_.C("Viewer/Sunsets/a.jpg")), "AAAA");
     EXPECT_EQ(Sandbox::ReadFile(sandbox_.C("Viewer/Sunsets/b.jpg")), "BBBB");
     EXPECT_EQ(sandbox_.LaunchCount(), 1);

@@ -12,9 +12,11 @@ Sandbox::Sandbox() {
   WriteFile(C("Viewer/viewer.exe"), "the viewer\n");
 }
 
-Child Sandbox::Start(const std::string& package) const {
+Child Sandbox::Start(const std::string& package,
+                     const std::vector<std::string>& environment) const {
   testing_support::RunOptions options;
   options.clean_environment = true;
+  options.environment = environment;
   return testing_support::Start(GLIMMORA_SETUP_PATH, *this, package, options);
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "support/host_probes.h"
 #include "support/prefix.h"
@@ -31,8 +32,9 @@ class Sandbox : public testing_support::Prefix {
   /// Host path of the viewer profile.
   std::string ProfilePath() const { return C("windows/glimmora.ini"); }
 
-  /// Starts the program with `package` (a host folder) as its current directory.
-  Child Start(const std::string& package) const;
+  /// Starts the program with `package` (a host folder) as its current directory, and
+  /// `environment` ("NAME=value") over the clean one.
+  Child Start(const std::string& package, const std::vector<std::string>& environment = {}) const;
   /// Waits for a started program; kills it once `limit` has passed since its start.
   static RunResult Wait(Child child, std::chrono::milliseconds limit = std::chrono::seconds(60));
   /// Start, then Wait.

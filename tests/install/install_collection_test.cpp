@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -28,6 +29,7 @@
 #include "platform/process/interrupts.h"
 #include "support/host_probes.h"
 #include "support/temp_prefix.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -532,6 +534,118 @@ TEST_F(InstallTest, AListHeldByAnotherProgramIsASharingViolation) {
   }
   close(other);
   EXPECT_FALSE(fs::exists(target_));
+}
+
+// ---- Profiles that are there but cannot be read, and a registration that cannot be
+// stored: file errors that name the profile, never a missing key or silence ----
+
+struct UnreadableCase {
+  const char* name;
+  const char* file;  // host path below drive C:
+  const char* windows_name;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnreadableProfileTest : public InstallTest,
+                              public ::testing::WithParamInterface<UnreadableCase> {
+ protected:
+  // Runs the procedure and tells how the file error it must raise differs from the
+  // expected one: 0 when it names the profile as access denied and showed nothing.
+  int RunExpectingFileError() {
+    try {
+      InstallCollection(view_);
+    } catch (const platform::FileError& error) {
+      if (error.file_name() != GetParam().windows_name) return 2;
+      if (error.kind() != platform::FileErrorKind::kAccessDenied) return 3;
+      return view_.events == Events{"wait on", "status Initializing", "wait off"} ? 0 : 4;
+    }
+    return 1;
+  }
+};
+
+TEST_P(UnreadableProfileTest, FolderInItsPlaceIsAFileErrorNamingIt) {
+  const std::string file = prefix_.C(GetParam().file);
+  fs::remove(file);
+  fs::create_directory(file);
+  EXPECT_EQ(RunExpectingFileError(), 0);
+  EXPECT_FALSE(fs::exists(target_));
+}
+
+TEST_P(UnreadableProfileTest, FileTheUserMayNotReadIsAFileErrorNamingIt) {
+  ASSERT_EQ(::chmod(prefix_.root().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(prefix_.C(GetParam().file).c_str(), 0200), 0);
+  const std::optional<int> result =
+      testing_support::RunAsNobody([this] { return RunExpectingFileError(); });
+  if (!result) GTEST_SKIP() << "cannot become the user nobody here";
+  EXPECT_EQ(*result, 0) << "1: no file error; 2: another file; 3: another kind; 4: a box";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableProfileTest,
+                         ::testing::Values(UnreadableCase{"CollectionProfile",
+                                                          "Package/collectn.ini",
+                                                          "C:\\Package\\collectn.ini"},
+                                           UnreadableCase{"ViewerProfile", "windows/glimmora.ini",
+                                                          "C:\\windows\\glimmora.ini"}),
+                         CaseName<UnreadableCase>);
+
+TEST_F(InstallTest, ReadOnlyViewerProfileIsLeftAloneWithANote) {
+  ASSERT_EQ(::chmod(viewerIni_.c_str(), 0444), 0);
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events.at(view_.events.size() - 2), "ok");
+  EXPECT_EQ(TempPrefix::ReadFile(viewerIni_), kViewerIni);
+  EXPECT_EQ(view_.notes, Names{"C:\\windows\\glimmora.ini is read-only (the file or its folder): "
+                               "the collection is installed but not registered in it"});
+  EXPECT_TRUE(WaitForFile(marker_));
+}
+
+// Root's profile in a folder that everyone may write: the user may not write the
+// profile, so it is not replaced (which would give it to the user), and the
+// registration is a file error; the collection stays installed.
+TEST_F(InstallTest, ProfileTheUserMayNotWriteIsAFileErrorAndStaysRoots) {
+  ASSERT_EQ(::chmod(prefix_.root().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(prefix_.C("windows").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(prefix_.C("Viewer").c_str(), 0777), 0);
+  const std::optional<int> result = testing_support::RunAsNobody([this] {
+    try {
+      InstallCollection(view_);
+    } catch (const platform::FileError& error) {
+      if (error.file_name() != "C:\\windows\\glimmora.ini") return 2;
+      return error.kind() == platform::FileErrorKind::kAccessDenied ? 0 : 3;
+    }
+    return 1;
+  });
+  if (!result) GTEST_SKIP() << "cannot become the user nobody here";
+  EXPECT_EQ(*result, 0) << "1: no file error; 2: another file; 3: another kind";
+  EXPECT_EQ(TempPrefix::ReadFile(target_ + "/a.jpg"), "AAAA");
+  EXPECT_EQ(TempPrefix::ReadFile(viewerIni_), kViewerIni);
+  struct stat st {};
+  ASSERT_EQ(::stat(viewerIni_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_FALSE(fs::exists(marker_));
+}
+
+// ---- A package folder that no drive holds: message 200, and a note that says why ----
+
+TEST_F(InstallTest, PackageThatNoDriveHoldsGetsANoteWithTheDrives) {
+  const std::string outside = prefix_.root() + "/outside";
+  fs::create_directory(outside);
+  fs::copy(package_, outside, fs::copy_options::recursive);
+  prefix_.MapDrive('z', prefix_.root() + "/gone");
+  TempPrefix::ChangeHostDirectory(outside);
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events, Failure("box#200"));
+  EXPECT_EQ(view_.notes,
+            Names{"no drive of the prefix " + prefix_.prefix() + " (WINEPREFIX) holds the folder " +
+                  outside + "; the drives point to c: -> ../drive_c, z: -> " + prefix_.root() +
+                  "/gone (missing)"});
+}
+
+TEST_F(InstallTest, PackageMissingItsProfileGetsNoDriveNote) {
+  Remove("collectn.ini");
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events, Failure("box#200"));
+  EXPECT_EQ(view_.notes, Names{});
 }
 
 // ---- Free space ----

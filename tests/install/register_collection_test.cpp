@@ -1,9 +1,15 @@
 #include "install/register_collection.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <latch>
 #include <memory>
 #include <optional>
@@ -17,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "install/profile_file.h"
+#include "platform/files/file_error.h"
 #include "support/temp_prefix.h"
 #include "support/test_locales.h"
 
@@ -320,6 +327,96 @@ TEST_F(RegisterCollectionTest, FailedWritesAreNotExamined) {
   ASSERT_EQ(::chmod(file_.c_str(), 0444), 0);
   EXPECT_EQ(RegisterCollection(kOcean), 1);
   EXPECT_EQ(TempPrefix::ReadFile(file_), kOneEntry);
+}
+
+// ---------------------------------------------------------------------------------
+// What the user is told: a read-only profile is left alone with a note; a profile that
+// cannot be stored, and a lock that another setup does not give up, are file errors.
+
+class RegistrationReportTest : public RegisterCollectionTest {
+ protected:
+  RegistrationReportTest() {
+    hooks_.note = [this](const std::string& text) { notes_.push_back(text); };
+    hooks_.lock_wait_limit = std::chrono::milliseconds(200);
+  }
+
+  RegistrationHooks hooks_;
+  std::vector<std::string> notes_;
+};
+
+TEST_F(RegistrationReportTest, ReadOnlyProfileIsLeftAloneWithOneNote) {
+  TempPrefix::WriteFile(file_, kOneEntry);
+  ASSERT_EQ(::chmod(file_.c_str(), 0444), 0);
+  EXPECT_EQ(RegisterCollection(kOcean, hooks_), 1);
+  EXPECT_EQ(TempPrefix::ReadFile(file_), kOneEntry);
+  EXPECT_EQ(notes_, std::vector<std::string>{"C:\\windows\\glimmora.ini is read-only (the file or "
+                                             "its folder): the collection is installed but not "
+                                             "registered in it"});
+}
+
+TEST_F(RegistrationReportTest, ProfileThatCannotBeStoredIsAFileErrorNamingIt) {
+  std::filesystem::create_directory(file_);
+  try {
+    RegisterCollection(kOcean, hooks_);
+    ADD_FAILURE() << "a registration that stored nothing succeeded";
+  } catch (const platform::FileError& error) {
+    EXPECT_EQ(error.file_name(), "C:\\windows\\glimmora.ini");
+    EXPECT_EQ(error.kind(), platform::FileErrorKind::kAccessDenied);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(file_));
+  EXPECT_EQ(notes_, std::vector<std::string>{});
+}
+
+TEST_F(RegistrationReportTest, LockHeldByAnotherSetupIsWaitedForThenAFileError) {
+  TempPrefix::WriteFile(file_, kOneEntry);
+  const int holder = ::open((file_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  int polls = 0;
+  hooks_.while_waiting = [&] { ++polls; };
+  try {
+    RegisterCollection(kOcean, hooks_);
+    ADD_FAILURE() << "the registration did not give up";
+  } catch (const platform::FileError& error) {
+    EXPECT_EQ(error.file_name(), "C:\\windows\\glimmora.ini.lock");
+    EXPECT_EQ(error.kind(), platform::FileErrorKind::kLockViolation);
+  }
+  ::close(holder);
+  EXPECT_GT(polls, 0);
+  EXPECT_EQ(TempPrefix::ReadFile(file_), kOneEntry);
+  EXPECT_EQ(
+      notes_,
+      (std::vector<std::string>{
+          "waiting for another setup to finish with C:\\windows\\glimmora.ini (it holds "
+          "C:\\windows\\glimmora.ini.lock)",
+          "gave up waiting for C:\\windows\\glimmora.ini.lock after 200 ms: the collection is "
+          "installed but not registered; run the setup again when the other setup has "
+          "finished"}));
+}
+
+// The profile is split once, and a line that holds no key costs only its bytes: a
+// registration into 2 MB of empty lines (once 64 bytes a line, and split four times)
+// stays within a few times the profile's size. Measured in a child, whose peak
+// resident size starts from this process's.
+TEST_F(RegisterCollectionTest, EmptyLinesCostOnlyTheirBytes) {
+  TempPrefix::WriteFile(file_, kOneEntry + std::string(2'000'000, '\n'));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    const int count = RegisterCollection(kOcean);
+    struct rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    const long grown_kib = after.ru_maxrss - before.ru_maxrss;
+    std::fprintf(stderr, "peak grew by %ld KiB\n", grown_kib);
+    ::_exit(count != 1 ? 2 : grown_kib > 16 * 1024 ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: more than 16 MiB for 2 MB of profile; 2: misread";
+  EXPECT_EQ(g_viewerProfile.ReadString("Collections", "2", ""), kOcean);
 }
 
 // ---------------------------------------------------------------------------------

@@ -20,4 +20,20 @@ std::string DescribePrefix(const PrefixLocation& prefix);
 /// DescribePrefix of the default resolver's prefix.
 std::string DescribePrefix();
 
+/// Where each drive of the prefix points, in letter order: the target of each
+/// dosdevices entry as the link holds it, marked when it leads nowhere; Z:'s fallback
+/// to "/" when it has no entry.
+///
+///   c: -> ../drive_c, z: -> /            (Wine's own layout)
+///   c: -> ../drive_c, z: -> /gone (missing)
+///   c: -> ../drive_c, z: none, so /      (no z: entry)
+///   no dosdevices folder
+std::string DescribeDrives();
+
+/// A line for the user when no drive of the prefix holds the current directory, so
+/// that nothing in it has a Windows name ("no drive of the prefix ~/.wine (WINEPREFIX
+/// is not set) holds the folder /srv/pkg; the drives point to c: -> ../drive_c, z: ->
+/// /gone (missing)"); empty when a drive holds it.
+std::string DescribeFolderOutsideTheDrives();
+
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 // Profile (INI) files read and written with the Windows profile rules.
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -10,8 +12,9 @@
 namespace platform {
 
 /// The value of `key` in `section`, or `default_value` (trailing spaces removed) when
-/// the file, section or key is missing; cut to `buffer_size` - 1 bytes.
-/// A name without a directory part lies in the Windows directory.
+/// the file, section or key is missing or the file cannot be read; cut to
+/// `buffer_size` - 1 bytes. A name without a directory part lies in the Windows
+/// directory.
 std::string GetProfileString(std::string_view section, std::string_view key,
                              std::string_view default_value, std::size_t buffer_size,
                              std::string_view file_name);
@@ -27,26 +30,64 @@ int GetProfileInt(std::string_view section, std::string_view key, int default_va
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                         std::string_view file_name);
 
-/// Given the profile's bytes (empty optional: no file, or none that can be read), the
-/// bytes to store, or an empty optional to store nothing.
-using ProfileEdit =
-    std::function<std::optional<std::string>(std::optional<std::string_view> bytes)>;
-
-/// Reads the profile once, hands its bytes to `edit` and stores what `edit` returns in
-/// one atomic replacement, as WriteProfileString does. True when the result is stored
-/// (or `edit` asked for nothing, or nothing changed); false when it could not be (a
-/// read-only profile, a missing folder, no regular file): the old file then stays.
-bool UpdateProfile(std::string_view file_name, const ProfileEdit& edit);
+/// Where a profile name leads, resolved once for the reads, the lock and the write of
+/// one read-modify-write.
+struct ProfileHost {
+  std::string windows_name;  ///< the full Windows name, as messages name the file
+  std::string path;          ///< the host file that holds the bytes (for a link, its
+                             ///< target); empty when the name leads to no place
+  bool exists = false;       ///< something is at `path`
+  struct stat status {};     ///< its status (for a link, the target's) when it exists
+  int error = 0;             ///< why there is no place (an errno value, ENOENT for a
+                             ///< missing folder or a dangling link)
+};
 
 /// The host file that a profile name denotes: a name without a directory part ('\\',
 /// '/' or a drive designator) lies in the Windows directory, any other name is a path
 /// (a relative one taken against the current directory). A symbolic link is followed
-/// to its target. Empty optional when the name names no place (a missing folder, a
-/// forbidden character, a drive with no medium, a dangling link).
+/// to its target: a profile kept elsewhere through a link is written where it lies.
+/// No place when the name names none (a missing folder, a forbidden character, a
+/// drive with no medium, a dangling link) or names a folder ("", "C:\pkg\").
 ///
-///   glimmora.ini        => <drive C:>/windows/glimmora.ini
+///   glimmora.ini        => <drive C:>/windows/glimmora.ini  (C:\windows\glimmora.ini)
 ///   C:\pkg\collectn.ini => <drive C:>/pkg/collectn.ini
-///   sub/a.ini           => <current directory>/sub/a.ini
-std::optional<std::string> ProfileHostPath(std::string_view file_name);
+///   sub/a.ini           => <current directory>/sub/a.ini    (C:\pkg\sub\a.ini in C:\pkg)
+ProfileHost ProfileHostPath(std::string_view file_name);
+
+/// The bytes of the profile: an empty optional when there is no file (or no place).
+/// Throws FileError, naming the profile's Windows name, when a file is there that
+/// cannot be read: a refused open, a failed read, or something other than a file.
+std::optional<std::string> ReadProfileFile(const ProfileHost& where);
+
+/// Given the profile's bytes (empty optional: no file), the bytes to store, or an
+/// empty optional to store nothing.
+using ProfileEdit =
+    std::function<std::optional<std::string>(std::optional<std::string_view> bytes)>;
+
+/// How a profile update ended.
+struct ProfileUpdate {
+  enum class Outcome {
+    kStored,    ///< stored, or nothing to store (the edit asked for nothing, or the bytes
+                ///< stay the same)
+    kReadOnly,  ///< left alone: the file, or its folder, lacks its owner's write bit
+    kFailed,    ///< not stored, for `error`; the old file stays whole
+  };
+  Outcome outcome = Outcome::kStored;
+  int error = 0;  ///< the errno value of a failure
+
+  bool stored() const { return outcome == Outcome::kStored; }
+};
+
+/// Reads the profile once, hands its bytes to `edit` and stores what `edit` returns in
+/// one atomic replacement: a temporary file beside it, flushed, renamed over it, with
+/// the old file's owner and mode. A profile that is there but cannot be read fails
+/// before `edit` runs (what is there is never written over unseen).
+///
+/// Who may write: the owner's write bit of the file (and of its folder, where the new
+/// file is made) is the read-only attribute, honoured for every user, root too; past
+/// it the system decides for the user who runs the program, as it would for the
+/// viewer's own write (access(2) with W_OK: a file of another user with mode 644 is not
+/// written, a read-only mount neither; root passes, as root's own write would).
+ProfileUpdate UpdateProfile(const ProfileHost& where, const ProfileEdit& edit);
 
 }  // namespace platform

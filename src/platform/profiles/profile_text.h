@@ -22,8 +22,10 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -96,5 +98,48 @@ void ForEachProfileKey(
 ///   "[S]\ra=1\r"             + [S] b=2  => "[S]\ra=1\rb=2\r"
 std::string ProfileWithValue(std::string_view profile, std::string_view section,
                              std::string_view key, std::string_view value);
+
+/// One value to store: section, key and value as a caller passes them.
+struct ProfileValue {
+  std::string_view section;
+  std::string_view key;
+  std::string_view value;
+};
+
+/// Where the headers and keys of a profile's bytes lie, found in one pass over them,
+/// so that several questions and a write of several values split the bytes once. It
+/// keeps where each header and key line begins (8 bytes each) and nothing for any
+/// other line: a blank line, a comment or a line without '=' costs only its bytes.
+/// The bytes must outlive the index. The free functions above are one question each
+/// on an index of their own.
+class ProfileIndex {
+ public:
+  explicit ProfileIndex(std::string_view profile);
+
+  /// FindProfileValue, ReadProfileInt (of a file that exists) and ForEachProfileKey.
+  std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+  int ReadInt(std::string_view section, std::string_view key, int default_value) const;
+  void ForEachKey(
+      std::string_view section,
+      const std::function<void(std::string_view key, std::string_view value)>& visit) const;
+
+  /// The bytes after each of `values` is written, in order, as ProfileWithValue writes
+  /// one: the same bytes as writing them one after the other.
+  ///
+  ///   "" + [Status] N=1, [List] 1=a       => "[Status]\r\nN=1\r\n[List]\r\n1=a\r\n"
+  ///   "[L]\nx=1\n[S]\nN=1\n" + [S] N=2, [L] 2=b
+  ///                                       => "[L]\nx=1\n2=b\n[S]\nN=2\n"
+  std::string WithValues(std::span<const ProfileValue> values) const;
+
+ private:
+  struct Place;
+  Place Locate(std::string_view section, std::string_view key) const;
+
+  std::string_view body_;                 // the bytes after a UTF-8 byte-order mark
+  std::string_view byte_order_mark_;      // that mark, or nothing
+  std::vector<std::size_t> line_starts_;  // where each header and key line begins
+  std::string_view new_line_ = "\r\n";    // the line end for new lines
+  bool last_line_open_ = false;           // the last line has no line end
+};
 
 }  // namespace platform

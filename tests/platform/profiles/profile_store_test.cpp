@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,14 +16,19 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/files/file_error.h"
 #include "platform/names/resolve.h"
 #include "platform/profiles/profile_lock.h"
 #include "platform/profiles/profile_replace_seam.h"
+#include "platform/profiles/profile_text.h"
 #include "support/temp_prefix.h"
 #include "support/test_locales.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -383,6 +391,206 @@ TEST_F(ProfileStoreTest, NoLockWhereNoLockFileCanBeMade) {
   const ProfileLock lock("C:\\nope\\glimmora.ini");
   EXPECT_FALSE(lock.locked());
   EXPECT_FALSE(fs::exists(C("nope")));
+}
+
+// ---------------------------------------------------------------------------------
+// Where a name leads, resolved once for the lock, the read and the write.
+
+TEST_F(ProfileStoreTest, HostPathGivesTheResolution) {
+  prefix_.MakeFolderOnC("real");
+  const std::string file = TempPrefix::WriteFile(C("windows/Glimmora.INI"), "[S]\r\nk=1\r\n");
+  const std::string target = TempPrefix::WriteFile(C("real/viewer.ini"), "[S]\r\nk=2\r\n");
+  fs::create_symlink("../real/viewer.ini", C("windows/linked.ini"));
+  fs::create_symlink("../nowhere/viewer.ini", C("windows/dangling.ini"));
+  struct stat file_status {};
+  struct stat target_status {};
+  ASSERT_EQ(::stat(file.c_str(), &file_status), 0);
+  ASSERT_EQ(::stat(target.c_str(), &target_status), 0);
+
+  const ProfileHost plain = ProfileHostPath("glimmora.ini");
+  EXPECT_EQ(plain.windows_name, "C:\\windows\\glimmora.ini");
+  EXPECT_TRUE(fs::equivalent(plain.path, file)) << plain.path;
+  EXPECT_EQ(fs::path(plain.path).filename(), "Glimmora.INI");
+  EXPECT_TRUE(plain.exists);
+  EXPECT_EQ(plain.status.st_ino, file_status.st_ino);
+
+  const ProfileHost linked = ProfileHostPath("linked.ini");
+  EXPECT_EQ(linked.windows_name, "C:\\windows\\linked.ini");
+  EXPECT_TRUE(fs::equivalent(linked.path, target)) << linked.path;
+  EXPECT_TRUE(linked.exists);
+  EXPECT_EQ(linked.status.st_ino, target_status.st_ino);
+
+  const ProfileHost fresh = ProfileHostPath("C:\\windows\\new.ini");
+  EXPECT_TRUE(fs::equivalent(fs::path(fresh.path).parent_path(), C("windows"))) << fresh.path;
+  EXPECT_EQ(fs::path(fresh.path).filename(), "new.ini");
+  EXPECT_FALSE(fresh.exists);
+
+  const ProfileHost dangling = ProfileHostPath("dangling.ini");
+  EXPECT_TRUE(dangling.path.empty());
+  EXPECT_EQ(dangling.error, ENOENT);
+
+  const ProfileHost nowhere = ProfileHostPath("C:\\nope\\a.ini");
+  EXPECT_EQ(nowhere.windows_name, "C:\\nope\\a.ini");
+  EXPECT_TRUE(nowhere.path.empty());
+  EXPECT_EQ(nowhere.error, ENOENT);
+}
+
+// ---------------------------------------------------------------------------------
+// How an update ends, and reads of a profile that is there but cannot be read.
+
+ProfileEdit SetK(const char* value) {
+  return [value](std::optional<std::string_view> bytes) {
+    return std::optional<std::string>(
+        ProfileWithValue(bytes.value_or(std::string_view()), "S", "k", value));
+  };
+}
+
+TEST_F(ProfileStoreTest, UpdateTellsReadOnlyFromFailure) {
+  using Outcome = ProfileUpdate::Outcome;
+  const std::string file = TempPrefix::WriteFile(C("windows/glimmora.ini"), "[S]\r\nk=old\r\n");
+  const ProfileHost where = ProfileHostPath("glimmora.ini");
+
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  EXPECT_EQ(UpdateProfile(where, SetK("new")).outcome, Outcome::kReadOnly);
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+
+  ASSERT_EQ(::chmod(C("windows").c_str(), 0555), 0);
+  EXPECT_EQ(UpdateProfile(where, SetK("new")).outcome, Outcome::kReadOnly);
+  ASSERT_EQ(::chmod(C("windows").c_str(), 0755), 0);
+
+  SetBeforeReplace([](const std::string&) { return false; });
+  EXPECT_EQ(UpdateProfile(where, SetK("new")).outcome, Outcome::kFailed);
+  SetBeforeReplace(nullptr);
+  EXPECT_EQ(TempPrefix::ReadFile(file), "[S]\r\nk=old\r\n");
+
+  EXPECT_EQ(UpdateProfile(where, SetK("new")).outcome, Outcome::kStored);
+  EXPECT_EQ(TempPrefix::ReadFile(file), "[S]\r\nk=new\r\n");
+
+  const ProfileUpdate nowhere = UpdateProfile(ProfileHostPath("C:\\nope\\a.ini"), SetK("v"));
+  EXPECT_EQ(nowhere.outcome, Outcome::kFailed);
+  EXPECT_EQ(nowhere.error, ENOENT);
+}
+
+TEST_F(ProfileStoreTest, WhatCannotBeReadIsNeitherEditedNorWrittenOver) {
+  prefix_.MakeFolderOnC("windows/glimmora.ini");
+  bool edited = false;
+  const ProfileUpdate update =
+      UpdateProfile(ProfileHostPath("glimmora.ini"), [&](std::optional<std::string_view>) {
+        edited = true;
+        return std::optional<std::string>("[S]\r\nk=v\r\n");
+      });
+  EXPECT_EQ(update.outcome, ProfileUpdate::Outcome::kFailed);
+  EXPECT_EQ(update.error, EISDIR);
+  EXPECT_FALSE(edited);
+  EXPECT_TRUE(fs::is_directory(C("windows/glimmora.ini")));
+  // The Windows functions give the default; a read that must tell says why.
+  EXPECT_EQ(GetProfileString("S", "k", "none", 512, "glimmora.ini"), "none");
+  try {
+    ReadProfileFile(ProfileHostPath("glimmora.ini"));
+    ADD_FAILURE() << "a folder in the profile's place was read";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.file_name(), "C:\\windows\\glimmora.ini");
+    EXPECT_EQ(error.kind(), FileErrorKind::kAccessDenied);
+  }
+  EXPECT_EQ(ReadProfileFile(ProfileHostPath("missing.ini")), std::nullopt);
+}
+
+// As an ordinary user: a profile without read permission is a file error, and one of
+// another user that the user may not write is not replaced (which would make the new
+// file the user's), although the folder would let it.
+TEST_F(ProfileStoreTest, OrdinaryUserReadsAndWritesOnlyWhatTheSystemAllows) {
+  ASSERT_EQ(::chmod(prefix_.root().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(C("windows").c_str(), 0777), 0);
+  const std::string secret = TempPrefix::WriteFile(C("windows/secret.ini"), "[S]\r\nk=1\r\n");
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  const std::string roots = TempPrefix::WriteFile(C("windows/glimmora.ini"), "[S]\r\nk=old\r\n");
+  ASSERT_EQ(::chmod(roots.c_str(), 0644), 0);
+  const std::string shared = TempPrefix::WriteFile(C("windows/shared.ini"), "[S]\r\nk=old\r\n");
+  ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0640), 0);
+
+  const std::optional<int> result = testing_support::RunAsNobody([] {
+    try {
+      ReadProfileFile(ProfileHostPath("secret.ini"));
+      return 1;
+    } catch (const FileError& error) {
+      if (error.kind() != FileErrorKind::kAccessDenied) return 2;
+      if (error.file_name() != "C:\\windows\\secret.ini") return 3;
+    }
+    const ProfileUpdate refused = UpdateProfile(ProfileHostPath("glimmora.ini"), SetK("new"));
+    if (refused.outcome != ProfileUpdate::Outcome::kFailed || refused.error != EACCES) return 4;
+    if (!UpdateProfile(ProfileHostPath("shared.ini"), SetK("new")).stored()) return 5;
+    return 0;
+  });
+  if (!result) GTEST_SKIP() << "cannot become the user nobody here";
+  EXPECT_EQ(*result, 0);
+  EXPECT_EQ(TempPrefix::ReadFile(roots), "[S]\r\nk=old\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(roots.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(TempPrefix::ReadFile(shared), "[S]\r\nk=new\r\n");
+  ASSERT_EQ(::stat(shared.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// ---------------------------------------------------------------------------------
+// The lock's wait for another holder.
+
+class ProfileLockWaitTest : public ProfileStoreTest {
+ protected:
+  ProfileLockWaitTest() {
+    holder_ = ::open(C("windows/glimmora.ini.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    EXPECT_GE(holder_, 0);
+    EXPECT_EQ(::flock(holder_, LOCK_EX), 0);
+  }
+  ~ProfileLockWaitTest() override { ::close(holder_); }
+
+  int holder_ = -1;
+};
+
+TEST_F(ProfileLockWaitTest, SaysOnceThatItWaitsAndGivesUpAtTheLimit) {
+  std::vector<std::string> busy;
+  int polls = 0;
+  ProfileLockWait wait;
+  wait.limit = std::chrono::milliseconds(300);
+  wait.on_busy = [&](const std::string& name) { busy.push_back(name); };
+  wait.poll = [&] { ++polls; };
+  const auto start = std::chrono::steady_clock::now();
+  const ProfileLock lock(ProfileHostPath("glimmora.ini"), wait);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(lock.locked());
+  EXPECT_TRUE(lock.timed_out());
+  EXPECT_EQ(busy, std::vector<std::string>{"C:\\windows\\glimmora.ini.lock"});
+  EXPECT_EQ(lock.windows_name(), "C:\\windows\\glimmora.ini.lock");
+  EXPECT_GE(polls, 3);
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+}
+
+TEST_F(ProfileLockWaitTest, TakesTheLockOnceTheOtherHolderLetsGo) {
+  int busy = 0;
+  ProfileLockWait wait;
+  wait.on_busy = [&](const std::string&) { ++busy; };
+  std::thread release([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ::flock(holder_, LOCK_UN);
+  });
+  const ProfileLock lock(ProfileHostPath("glimmora.ini"), wait);
+  release.join();
+  EXPECT_TRUE(lock.locked());
+  EXPECT_FALSE(lock.timed_out());
+  EXPECT_EQ(busy, 1);
+}
+
+TEST_F(ProfileLockWaitTest, PollEndsTheWait) {
+  struct Stop {};
+  ProfileLockWait wait;
+  wait.poll = [] { throw Stop{}; };
+  EXPECT_THROW(ProfileLock(ProfileHostPath("glimmora.ini"), wait), Stop);
+  // The wait left no descriptor on the lock behind.
+  ::flock(holder_, LOCK_UN);
+  EXPECT_EQ(TryLock(C("windows/glimmora.ini.lock")), 0);
 }
 
 }  // namespace

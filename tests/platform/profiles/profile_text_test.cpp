@@ -1,9 +1,15 @@
 #include "platform/profiles/profile_text.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <climits>
+#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -430,6 +436,91 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"the same value leaves the same bytes", "[S]\r\nk=v\r\n", "S", "k", "v",
                   "[S]\r\nk=v\r\n"},
         WriteCase{"an empty key name", "[S]\r\n=1\r\n", "S", "", "2", "[S]\r\n=2\r\n"}));
+
+// ---------------------------------------------------------------------------------
+// Several values from one split: the same bytes as writing them one after the other.
+
+TEST(WriteValuesTest, SameBytesAsWritingOneAfterTheOther) {
+  const std::vector<std::string> profiles = {
+      "",
+      "\xEF\xBB\xBF",
+      "x",
+      "[S]",
+      "[S]\r\nk=1",
+      "[S]\na=1\n[T]\n",
+      "[S]\ra=1\r[T]\rx=2",
+      "[T]\nx=1\r\ny=2\n",
+      "k=0\r\n[S]\r\n;c\r\n\r\n[T]\r\nx=1\r\n[S]\r\nb=7\r\n",
+      "[Collections]\n1=a",
+      "[Paths]\r\nProgramPath=C:\\V\\v.exe\r\n[Status]\r\nCollectionCount=1\r\n"
+      "[Collections]\r\n1=C:\\V\\A\\pics.aur\r\n",
+      "\xEF\xBB\xBF[Collections]\r\n1=a\r\n; end\r\n[Status]\r\nCollectionCount=1",
+  };
+  const std::vector<ProfileValue> values = {
+      {"Status", "CollectionCount", "2"},
+      {"Collections", "2", "C:\\x"},
+      {"S", "k", "1"},
+      {"s", " K ", "3"},
+      {"S", "b", "2"},
+      {"T", "x", "9"},
+      {" New ", "n", "v"},
+      {"new", "N", "w"},
+      // Values whose lines read back otherwise: written one after the other.
+      {"S", "k", "1\r\n[T]\r\nx=0"},
+      {"A]B", "k", "v"},
+      {"S", "a=b", "v"},
+      {"S", ";c", "v"},
+  };
+  for (const std::string& profile : profiles) {
+    for (const ProfileValue& first : values) {
+      for (const ProfileValue& second : values) {
+        for (const ProfileValue& third : values) {
+          const ProfileValue batch[] = {first, second, third};
+          std::string one_by_one = profile;
+          for (const ProfileValue& v : batch) {
+            one_by_one = ProfileWithValue(one_by_one, v.section, v.key, v.value);
+          }
+          const std::string together = ProfileIndex(profile).WithValues(batch);
+          ASSERT_EQ(together, one_by_one)
+              << "profile \"" << Printable(profile) << "\" with [" << first.section << "] "
+              << first.key << ", [" << second.section << "] " << second.key << ", ["
+              << third.section << "] " << third.key;
+        }
+      }
+    }
+  }
+}
+
+// A line that holds no key costs no memory beyond its bytes: a profile of 2 MB of
+// empty lines (once 64 bytes a line, 130 MB and more) is read and written within a few
+// times its size. Measured in a child, whose peak resident size starts from this
+// process's.
+TEST(ProfileIndexMemoryTest, EmptyLinesCostOnlyTheirBytes) {
+  const std::string profile = "[Status]\nCollectionCount=1\n" + std::string(2'000'000, '\n') +
+                              "[Collections]\n1=a\n" + std::string(2'000'000, '\r');
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    const ProfileIndex index(profile);
+    const ProfileValue values[] = {{"Status", "CollectionCount", "2"}, {"Collections", "2", "b"}};
+    const std::string written = index.WithValues(values);
+    bool same = index.ReadInt("Status", "CollectionCount", 0) == 1 &&
+                FindProfileValue(profile, "Collections", "1") == "a" &&
+                ReadProfileInt(written, "Status", "CollectionCount", 0) == 2;
+    ForEachProfileKey(profile, "Collections", [](std::string_view, std::string_view) {});
+    struct rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    const long grown_kib = after.ru_maxrss - before.ru_maxrss;
+    std::fprintf(stderr, "peak grew by %ld KiB\n", grown_kib);
+    ::_exit(!same ? 2 : grown_kib > 16 * 1024 ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: more than 16 MiB for 4 MB of profile; 2: misread";
+}
 
 // ---------------------------------------------------------------------------------
 // Names in the code page.
