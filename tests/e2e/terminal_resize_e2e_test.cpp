@@ -191,9 +191,20 @@ TEST(TerminalResizeTest, WideNamesInANarrowWindowKeepOneLine) {
   ASSERT_TRUE(
       WaitFor([&] { return fs::exists(viewer + "/Wide/" + middle); }, std::chrono::seconds(60)));
   const pid_t setup = static_cast<pid_t>(std::stol(Prefix::ReadFile(pidFile)));
-  ASSERT_EQ(kill(setup, SIGSTOP), 0);
-  const bool stoppedHalfway = !fs::exists(viewer + "/Wide/pics.aur");
-  const std::vector<std::string> halfway = ProgressRows(tmux);
+  // The line is redrawn ~30 times a second, so a copy this quick may be stopped before
+  // its first progress line is drawn: let it go on a little until one is on screen.
+  bool stoppedHalfway = false;
+  std::vector<std::string> halfway;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    ASSERT_EQ(kill(setup, SIGSTOP), 0);
+    stoppedHalfway = !fs::exists(viewer + "/Wide/pics.aur");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // tmux reads what was written
+    halfway = ProgressRows(tmux);
+    const bool barDrawn = !halfway.empty() && halfway.back().starts_with("[");
+    if (!stoppedHalfway || barDrawn) break;
+    kill(setup, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   kill(setup, SIGCONT);
   ASSERT_TRUE(stoppedHalfway) << "the copy ended before it was stopped: make the file larger";
   ASSERT_EQ(halfway.size(), 1u) << testing::PrintToString(halfway);
