@@ -12,6 +12,9 @@ bool NotBefore(const timespec& a, const timespec& b) {
 
 }  // namespace
 
+// Out of line: the nanosecond fields are the host's, not every C library's.
+FolderStamp FolderStamp::Of(const struct stat& st) { return {st.st_mtim, st.st_ctim}; }
+
 std::size_t FolderIdentityHash::operator()(const FolderIdentity& id) const {
   return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.ino) * 0x9E3779B97F4A7C15ULL ^
                                     static_cast<std::uint64_t>(id.dev));

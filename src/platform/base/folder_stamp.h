@@ -27,7 +27,7 @@ struct FolderStamp {
   timespec mtime{};
   timespec ctime{};
   bool operator==(const FolderStamp& other) const;
-  static FolderStamp Of(const struct stat& st) { return {st.st_mtim, st.st_ctim}; }
+  static FolderStamp Of(const struct stat& st);
   /// The later of the two times: when the folder last changed.
   const timespec& LastChange() const;
 };

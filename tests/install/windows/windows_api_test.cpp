@@ -2,6 +2,7 @@
 // Windows part that includes them ahead of the wrapper; each use below would reach a
 // Win32 A function, or fail to compile, if the wrapper left a macro of that name.
 
+#include <cstdint>
 #include <string>
 #include <type_traits>
 
@@ -28,7 +29,10 @@ class NoteView : public InstallerView {
 
 // The host layer's functions and methods are found under their own names (checked
 // without calling them: the Windows build does not hold their bodies yet).
-static_assert(std::is_member_function_pointer_v<decltype(&CFileSystem::CopyFile)>);
+using CopyByNames = BOOL (CFileSystem::*)(const std::string&, const std::string&,
+                                          std::uint32_t) const;
+static_assert(
+    std::is_same_v<decltype(static_cast<CopyByNames>(&CFileSystem::CopyFile)), CopyByNames>);
 static_assert(std::is_function_v<decltype(platform::CreateDirectory)>);
 static_assert(std::is_function_v<decltype(platform::GetFileAttributes)>);
 static_assert(std::is_function_v<decltype(platform::GetCurrentDirectory)>);
