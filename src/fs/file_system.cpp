@@ -207,12 +207,6 @@ BOOL CFileSystem::RemoveFile(const std::string& path) const {
   return RemoveDestination(FindDestination(held_.get(), path)) ? 1 : 0;
 }
 
-BOOL CFileSystem::RemoveOldCopy(const std::string& path, const platform::File& source) const {
-  const Destination destination = FindDestination(held_.get(), path);
-  if (destination.exists() && source.IsFile(destination.status())) return 0;
-  return RemoveDestination(destination) ? 1 : 0;
-}
-
 BOOL CFileSystem::OpenPackageFile(const std::string& src, platform::File& file,
                                   platform::FileErrorKind* why) const {
   if (!file.OpenForReading(src, why)) return 0;
@@ -317,15 +311,20 @@ BOOL CFileSystem::CopyFile(const std::string& src, const std::string& dst,
   return CopyInto(*this, source, target, buffer.get(), bufferSize);
 }
 
-BOOL CFileSystem::CopyFile(platform::File& source, const std::string& dst,
-                           std::uint32_t bufferSize) const {
+BOOL CFileSystem::CopyOverOldCopy(platform::File& source, const std::string& dst,
+                                  std::uint32_t bufferSize) const {
   const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
   Destination target = FindDestination(held_.get(), dst);
   if (target.exists()) {
-    // Never overwritten; the source itself is there already, which counts as copied.
-    const BOOL same = source.IsFile(target.status()) ? 1 : 0;
-    CloseFile(&source);
-    return same;
+    // The source itself is there already, which counts as copied.
+    const bool same = source.IsFile(target.status());
+    // Found again after the deletion: the new file is named as `dst` spells it, and one
+    // that came back meanwhile is never overwritten.
+    if (same || !RemoveDestination(target) ||
+        (target = FindDestination(held_.get(), dst)).exists()) {
+      CloseFile(&source);
+      return same ? 1 : 0;
+    }
   }
   return CopyInto(*this, source, target, buffer.get(), bufferSize);
 }

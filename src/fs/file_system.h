@@ -56,10 +56,6 @@ class CFileSystem {
   platform::FolderSpace GetFolderSpace(const std::string& dir) const;
   /// 1 when the file was deleted; 0 when it is missing or cannot be deleted.
   BOOL RemoveFile(const std::string& path) const;
-  /// RemoveFile, except that the file open in `source` is never deleted: 0 and nothing
-  /// deleted when `path` names that very file (device and inode), as in a package
-  /// unpacked into its own collection folder.
-  BOOL RemoveOldCopy(const std::string& path, const platform::File& source) const;
   /// Opens a file of the package for a copy: for reading, not shared, as CopyFile opens
   /// its source. A symbolic link is opened only when the real path of what it leads to
   /// lies inside the current directory (the package folder). 0 when it cannot be
@@ -69,7 +65,7 @@ class CFileSystem {
                        platform::FileErrorKind* why = nullptr) const;
 
   /// Holds the existing folder `dir` open (platform::HeldFolder) until ReleaseFolder:
-  /// meanwhile RemoveFile, RemoveOldCopy and CopyFile reach every name below it
+  /// meanwhile RemoveFile, CopyFile and CopyOverOldCopy reach every name below it
   /// through that one descriptor, never through its path again. 0 when it cannot be
   /// held (missing, no folder, or reached through a link that leaves its drive), with
   /// the kind in `why`.
@@ -96,10 +92,14 @@ class CFileSystem {
   /// nothing); so does a source that ends before its measured length (kEndOfFile,
   /// naming the source).
   BOOL CopyFile(const std::string& src, const std::string& dst, std::uint32_t bufferSize) const;
-  /// CopyFile from a source opened already (OpenPackageFile), which it closes. A `dst`
-  /// that is the source itself (device and inode) gives 1 with nothing written: the
-  /// file is where it is to be, as in a package unpacked into its own collection folder.
-  BOOL CopyFile(platform::File& source, const std::string& dst, std::uint32_t bufferSize) const;
+  /// CopyFile from a source opened already (OpenPackageFile), which it closes, after
+  /// deleting the file an earlier installation left at `dst` (in any letter case; the
+  /// new file takes `dst`'s spelling). A `dst` that is the source itself (device and
+  /// inode) is neither deleted nor written and gives 1: the file is where it is to be,
+  /// as in a package unpacked into its own collection folder. 0 when the old file
+  /// cannot be deleted. `dst` is looked up once when nothing is there.
+  BOOL CopyOverOldCopy(platform::File& source, const std::string& dst,
+                       std::uint32_t bufferSize) const;
   /// `path` up to and including its last "\", without the drive when `keepDrive` is 0.
   /// The search goes by character of the system code page, so the second byte of a
   /// double-byte character is never taken for "\".

@@ -150,22 +150,22 @@ bool RunCopyPass(InstallerView& view, int count) {
     for (int j = 0; j < count; ++j) {
       StopIfInterrupted(view, j, count);
       const std::string& entry = g_fileList[static_cast<std::size_t>(j)];
-      std::string destination = g_targetDir + entry;
+      const std::string destination = platform::ToLower(g_targetDir + entry);
       const std::string name = platform::ToLower(entry);
       const std::string source = packageDir + "\\" + name;
       view.SetStatusText(name);
       // The source is opened before anything at the target is touched: a file left by
       // an earlier installation goes only once its replacement can be read, and never
-      // when it is the source itself (a package unpacked into its own collection).
+      // when it is the source itself (a package unpacked into its own collection). It
+      // is opened by its name in the package folder, the current directory: the same
+      // file as `source`, found without walking the folder's whole path again.
       platform::File file;
       platform::FileErrorKind why = platform::FileErrorKind::kGeneric;
-      const bool opened = g_fileSystem.OpenPackageFile(source, file, &why);
-      if (opened) g_fileSystem.RemoveOldCopy(destination, file);
-      destination = platform::ToLower(destination);
+      const bool opened = g_fileSystem.OpenPackageFile(name, file, &why);
       if (!opened) {
         view.WriteNote("cannot open " + source + ": " + platform::DescribeFileErrorKind(why));
       }
-      if (!opened || !g_fileSystem.CopyFile(file, destination, kCopyBufferSize)) {
+      if (!opened || !g_fileSystem.CopyOverOldCopy(file, destination, kCopyBufferSize)) {
         StopIfInterrupted(view, j, count);
         failedSource = source;
         failedDestination = destination;

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <new>
 #include <string>
@@ -123,6 +125,62 @@ TEST_F(CopyFileTest, NeverOverwritesAnExistingDestination) {
   EXPECT_EQ(fs_.CopyFile("src.txt", "folder", kBuffer), 0);
   EXPECT_TRUE(stdfs::is_directory(Host("folder")));
   EXPECT_TRUE(stdfs::is_empty(Host("folder")));
+}
+
+// A rerun: what an earlier installation left at the destination goes, in whatever
+// letter case, and the new file takes the name as asked; what cannot go stays whole.
+TEST_F(CopyFileTest, CopyOverOldCopyReplacesOnlyWhatItMay) {
+  Write("src.txt", "new content");
+  const std::string out = prefix_.MakeFolderOnC(R"(pkg/out)");
+  struct Case {
+    const char* what;
+    std::function<void()> lay;  // what the earlier installation left in out
+    BOOL result;
+    std::string listing;  // out afterwards: "name=content" sorted, "name/" for a folder
+  };
+  const std::vector<Case> cases = {
+      {"nothing there", [] {}, 1, "pic.jpg=new content"},
+      {"an old copy in another case", [&] { TempPrefix::WriteFile(out + "/PIC.JPG", "old"); }, 1,
+       "pic.jpg=new content"},
+      {"a read-only old copy",
+       [&] { chmod(TempPrefix::WriteFile(out + "/Pic.jpg", "old").c_str(), 0444); }, 0,
+       "Pic.jpg=old"},
+      {"a folder", [&] { stdfs::create_directory(out + "/pic.jpg"); }, 0, "pic.jpg/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    stdfs::remove_all(out);
+    stdfs::create_directory(out);
+    c.lay();
+    ASSERT_EQ(fs_.HoldFolder(R"(C:\pkg\out)"), 1);
+    platform::File source;
+    ASSERT_EQ(fs_.OpenPackageFile("src.txt", source), 1);
+    EXPECT_EQ(fs_.CopyOverOldCopy(source, R"(c:\pkg\out\pic.jpg)", kBuffer), c.result);
+    fs_.ReleaseFolder();
+    std::vector<std::string> entries;
+    for (const auto& entry : stdfs::directory_iterator(out)) {
+      const std::string name = entry.path().filename().string();
+      entries.push_back(entry.is_directory()
+                            ? name + "/"
+                            : name + "=" + TempPrefix::ReadFile(entry.path().string()));
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string listing;
+    for (const std::string& entry : entries) listing += (listing.empty() ? "" : " ") + entry;
+    EXPECT_EQ(listing, c.listing);
+  }
+}
+
+// A package unpacked into its own collection folder: the source is where its copy
+// goes, and is neither deleted nor written.
+TEST_F(CopyFileTest, CopyOverOldCopyLeavesTheSourceItselfAlone) {
+  Write("pic.jpg", "the only copy");
+  ASSERT_EQ(fs_.HoldFolder(R"(C:\pkg)"), 1);
+  platform::File source;
+  ASSERT_EQ(fs_.OpenPackageFile("PIC.JPG", source), 1);
+  EXPECT_EQ(fs_.CopyOverOldCopy(source, R"(C:\PKG\Pic.jpg)", kBuffer), 1);
+  fs_.ReleaseFolder();
+  EXPECT_EQ(Read("pic.jpg"), "the only copy");
 }
 
 TEST_F(CopyFileTest, MissingSourceCreatesNothing) {

@@ -168,7 +168,8 @@ bool File::CreateForWriting(const HeldEntry& entry, FileErrorKind* why) {
     return false;
   }
   fd_ = std::move(fd);
-  NoteEntryCreated(entry.folder_host, entry.name);
+  struct stat folder {};
+  if (::fstat(entry.folder_fd, &folder) == 0) NoteEntryCreated(folder, entry.name);
   return true;
 }
 

@@ -212,7 +212,8 @@ std::optional<RemoveFailure> TryRemoveFile(const HeldEntry& entry) {
     const int error = errno;
     return RemoveFailure{FileErrorKindFromErrno(error), error};
   }
-  NoteEntryRemoved(entry.folder_host, entry.name);
+  struct stat folder {};
+  if (::fstat(entry.folder_fd, &folder) == 0) NoteEntryRemoved(folder, entry.name);
   return std::nullopt;
 }
 

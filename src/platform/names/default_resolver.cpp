@@ -87,6 +87,14 @@ void NoteEntryRemoved(const std::string& host_folder, const std::string& name) {
   DefaultResolver()->NoteEntryRemoved(host_folder, name);
 }
 
+void NoteEntryCreated(const struct stat& folder_now, const std::string& name) {
+  DefaultResolver()->NoteEntryCreated(folder_now, name);
+}
+
+void NoteEntryRemoved(const struct stat& folder_now, const std::string& name) {
+  DefaultResolver()->NoteEntryRemoved(folder_now, name);
+}
+
 std::size_t NameLookupScanCount() { return DefaultResolver()->scan_count(); }
 
 std::string GetCurrentDirectory() { return DefaultResolver()->GetCurrentDirectory(); }

@@ -116,9 +116,7 @@ std::optional<std::string> NameLookup::ReadListing(const std::string& host_folde
 // one stat. Another program's change to the folder between ours and that stat would be
 // taken for ours; where the file system gives a changed folder a finer stamp once its
 // stamp was read (multigrain time stamps), any later change moves the stamp.
-void NameLookup::Note(const std::string& host_folder, const std::string& name, bool created) {
-  struct stat folder {};
-  if (::stat(host_folder.c_str(), &folder) != 0) return;
+void NameLookup::Note(const struct stat& folder, const std::string& name, bool created) {
   Listing* listing = listings_.Peek(FolderIdentity::Of(folder));
   if (listing == nullptr) return;
   if (created) {
@@ -217,11 +215,21 @@ std::optional<std::string> NameLookup::LookUpFolder(const FolderName& folder, st
 }
 
 void NameLookup::NoteEntryCreated(const std::string& host_folder, const std::string& name) {
-  Note(host_folder, name, /*created=*/true);
+  struct stat folder {};
+  if (::stat(host_folder.c_str(), &folder) == 0) Note(folder, name, /*created=*/true);
 }
 
 void NameLookup::NoteEntryRemoved(const std::string& host_folder, const std::string& name) {
-  Note(host_folder, name, /*created=*/false);
+  struct stat folder {};
+  if (::stat(host_folder.c_str(), &folder) == 0) Note(folder, name, /*created=*/false);
+}
+
+void NameLookup::NoteEntryCreated(const struct stat& folder_now, const std::string& name) {
+  Note(folder_now, name, /*created=*/true);
+}
+
+void NameLookup::NoteEntryRemoved(const struct stat& folder_now, const std::string& name) {
+  Note(folder_now, name, /*created=*/false);
 }
 
 }  // namespace platform

@@ -63,6 +63,10 @@ class NameLookup {
   /// new read of the folder (one stat takes the folder's new stamp).
   void NoteEntryCreated(const std::string& host_folder, const std::string& name);
   void NoteEntryRemoved(const std::string& host_folder, const std::string& name);
+  /// The same for a folder held by a descriptor, whose status the caller read after the
+  /// change (an fstat: no walk of its path).
+  void NoteEntryCreated(const struct stat& folder_now, const std::string& name);
+  void NoteEntryRemoved(const struct stat& folder_now, const std::string& name);
 
   /// Number of full folder reads so far (for tests of the cache).
   std::size_t scan_count() const { return scans_; }
@@ -105,7 +109,7 @@ class NameLookup {
   /// the folder cannot be read.
   std::optional<std::string> ReadListing(const std::string& host_folder, std::string_view exact,
                                          const std::string& folded);
-  void Note(const std::string& host_folder, const std::string& name, bool created);
+  void Note(const struct stat& folder_now, const std::string& name, bool created);
 
   // A handful of folders is all an installation touches at a time; the least recently
   // used goes when a new one would exceed these.
@@ -129,6 +133,9 @@ std::optional<FoundEntry> LookUpEntryIn(const std::string& host_folder,
 void NoteEntryCreated(const std::string& host_folder, const std::string& name);
 /// NameLookup::NoteEntryRemoved of the default resolver.
 void NoteEntryRemoved(const std::string& host_folder, const std::string& name);
+/// The same two for a folder held by a descriptor (see NameLookup).
+void NoteEntryCreated(const struct stat& folder_now, const std::string& name);
+void NoteEntryRemoved(const struct stat& folder_now, const std::string& name);
 /// NameLookup::scan_count of the default resolver.
 std::size_t NameLookupScanCount();
 

@@ -149,6 +149,12 @@ class Resolver {
   void NoteEntryRemoved(const std::string& host_folder, const std::string& name) {
     lookup_.NoteEntryRemoved(host_folder, name);
   }
+  void NoteEntryCreated(const struct stat& folder_now, const std::string& name) {
+    lookup_.NoteEntryCreated(folder_now, name);
+  }
+  void NoteEntryRemoved(const struct stat& folder_now, const std::string& name) {
+    lookup_.NoteEntryRemoved(folder_now, name);
+  }
 
   /// Number of full folder reads so far (for tests of the cache).
   std::size_t scan_count() const { return lookup_.scan_count(); }
