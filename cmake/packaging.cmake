@@ -1,13 +1,6 @@
 # The program's version fields, its place in a Linux system, and its Debian package.
 
-set(GLIMMORA_COMPANY_NAME "Glimmora Imaging")
-set(GLIMMORA_PRODUCT_NAME "Glimmora Collection Setup")
-set(GLIMMORA_FILE_DESCRIPTION "Installs an image collection for the Glimmora viewer")
-set(GLIMMORA_INTERNAL_NAME "glimmora-setup")
-set(GLIMMORA_FILE_NAME "glimmora-setup")
-set(GLIMMORA_LEGAL_NOTICE "Copyright (C) 2026 Glimmora Imaging. All rights reserved.")
-set(GLIMMORA_FILE_VERSION
-    "${PROJECT_VERSION_MAJOR}, ${PROJECT_VERSION_MINOR}, ${PROJECT_VERSION_PATCH}, ${PROJECT_VERSION_TWEAK}")
+include(${CMAKE_CURRENT_LIST_DIR}/version_fields.cmake)
 
 configure_file(${PROJECT_SOURCE_DIR}/res/version_info.cpp.in
                ${PROJECT_BINARY_DIR}/generated/version_info.cpp @ONLY)

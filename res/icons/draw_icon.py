@@ -2,8 +2,9 @@
 # Redraw with: python3 draw_icon.py
 # Draws the setup's icon as 16-colour pixel art and writes glimmora-setup-<n>.png for
 # the sizes desktops use (the window itself takes 16 and 32) as indexed PNGs with 4
-# bits per pixel, the transparent colour first; and the same picture as shapes in
-# glimmora-setup.svg, for desktops that scale.
+# bits per pixel, the transparent colour first; the same picture as shapes in
+# glimmora-setup.svg, for desktops that scale; and glimmora-setup.ico, the Windows
+# program's icon: the 32 x 32 and 16 x 16 images as 16-colour bitmaps.
 import math
 import struct
 import zlib
@@ -53,8 +54,7 @@ def draw(n):
     return img
 def png(img):
     n = len(img)
-    used = sorted({c for row in img for c in row}, key=lambda c: (c != '.', c))
-    assert len(used) <= 16, 'more than 16 colours'
+    used = used_colours(img)
     index = {c: i for i, c in enumerate(used)}
     def chunk(kind, data):
         return (struct.pack('>I', len(data)) + kind + data +
@@ -69,6 +69,41 @@ def png(img):
             chunk(b'PLTE', palette) +
             (chunk(b'tRNS', b'\0') if '.' in used else b'') +
             chunk(b'IDAT', zlib.compress(rows, 9)) + chunk(b'IEND', b''))
+def used_colours(img):
+    # The transparent colour first, so that it takes index 0.
+    used = sorted({c for row in img for c in row}, key=lambda c: (c != '.', c))
+    assert len(used) <= 16, 'more than 16 colours'
+    return used
+def ico(images):
+    # One 4-bit bitmap per image: a header of twice the height (picture, then mask),
+    # 16 palette entries, the picture's rows bottom up, and the 1-bit mask in which a
+    # set bit lets the background through.
+    def bitmap(img):
+        n = len(img)
+        used = used_colours(img)
+        index = {c: i for i, c in enumerate(used)}
+        palette = b''.join(bytes.fromhex('000000' if PAL[c] == 'None' else PAL[c][1:])[::-1] + b'\0'
+                           for c in used) + b'\0\0\0\0' * (16 - len(used))
+        xor_stride = (n * 4 + 31) // 32 * 4
+        and_stride = (n + 31) // 32 * 4
+        picture = mask = b''
+        for row in reversed(img):
+            pixels = [index[c] for c in row] + [0]
+            line = bytes(pixels[i] << 4 | pixels[i + 1] for i in range(0, n, 2))
+            picture += line.ljust(xor_stride, b'\0')
+            bits = 0
+            for c in row: bits = bits << 1 | (c == '.')
+            mask += (bits << (and_stride * 8 - n)).to_bytes(and_stride, 'big')
+        header = struct.pack('<IiiHHIIiiII', 40, n, 2 * n, 1, 4, 0, len(picture) + len(mask),
+                             0, 0, 16, 0)
+        return header + palette + picture + mask
+    bitmaps = [bitmap(img) for img in images]
+    directory = struct.pack('<HHH', 0, 1, len(images))
+    offset = len(directory) + 16 * len(images)
+    for img, data in zip(images, bitmaps):
+        directory += struct.pack('<BBBBHHII', len(img), len(img), 16, 0, 1, 4, len(data), offset)
+        offset += len(data)
+    return directory + b''.join(bitmaps)
 def svg():
     # The shapes of draw() in its 32-unit grid, without the pixel steps.
     def rect(x0, y0, x1, y1, ch):
@@ -101,3 +136,4 @@ def svg():
 for n in (16, 24, 32, 48, 64, 128, 256):
     open('glimmora-setup-%d.png' % n, 'wb').write(png(draw(n)))
 open('glimmora-setup.svg', 'w').write(svg())
+open('glimmora-setup.ico', 'wb').write(ico([draw(32), draw(16)]))
