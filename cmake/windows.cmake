@@ -4,7 +4,8 @@
 # So far it holds the layers that need no host: the lexical path rules, the profile
 # text engine, the string table and the portable toolkit, over the Win32 body of the
 # system code page; and their tests. Compiling them here keeps POSIX calls out of the
-# shared code. The host parts (files, names on disk, processes, the dialog) follow.
+# shared code. The setup dialog and its resources come from cmake/windows_dialog.cmake;
+# the host parts (files, names on disk, processes) follow.
 
 # Only system DLLs: the C++ runtime, libgcc and the threads library go into each program.
 add_link_options(-static -static-libgcc -static-libstdc++)
@@ -49,6 +50,8 @@ target_link_libraries(glimmora_install PUBLIC glimmora_platform PRIVATE glimmora
 target_compile_definitions(glimmora_install PRIVATE
   GLIMMORA_SUPPORT_EMAIL="${GLIMMORA_SUPPORT_EMAIL}"
   GLIMMORA_WEB_SITE="${GLIMMORA_WEB_SITE}")
+
+include(${CMAKE_CURRENT_LIST_DIR}/windows_dialog.cmake)
 
 if(NOT GLIMMORA_BUILD_TESTS)
   return()
@@ -107,3 +110,4 @@ glimmora_windows_test_suite(platform
 glimmora_windows_test_suite(install
   SOURCES string_table_test.cpp windows/windows_api_test.cpp
   LIBRARIES glimmora_install)
+glimmora_add_windows_dialog_tests()

@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 arch=${GLIMMORA_WINDOWS_ARCH:-x86_64}
 case "$arch" in
   x86_64) build=build-windows compiler_packages=(gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64)
-          wine_packages=(wine wine64) ;;
+          wine_packages=(wine wine64 xvfb) ;;
   i686)   build=build-windows-i686 compiler_packages=(gcc-mingw-w64-i686 g++-mingw-w64-i686)
           wine_packages=() ;;
   *) echo "GLIMMORA_WINDOWS_ARCH must be x86_64 or i686, not '$arch'" >&2; exit 64 ;;
