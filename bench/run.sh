@@ -134,6 +134,15 @@ run_cp() { # cp -r of a package's files into an empty folder
   timed cp -r "$1/." "$work/cp"
 }
 
+# cp -r followed by a flush of the file system it wrote to: the same promise as the
+# setup's, whose files are on disk before the profile names them.
+run_cp_synced() {
+  rm -rf "$work/cp"
+  mkdir "$work/cp"
+  settle
+  timed sh -c 'cp -r "$1/." "$2" && sync -f "$2"' sh "$1" "$work/cp"
+}
+
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END {
   if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
@@ -143,15 +152,20 @@ judge() { # ratio limit: "(target <= limit: met)" or "... missed"
 }
 say() { printf '%s: %s\n' "$1" "$2"; }
 
-# pair NAME DIR LIMIT: setup against cp -r of the same package, alternated.
+# pair NAME DIR LIMIT [synced]: setup against cp -r of the same package, alternated;
+# with "synced" also against cp -r and a flush, shown beside the judged ratio.
 pair() {
-  local name=$1 dir=$2 limit=$3 i
-  local -a setup_wall=() setup_cpu=() cp_wall=() cp_cpu=()
+  local name=$1 dir=$2 limit=$3 synced=${4:-} i
+  local -a setup_wall=() setup_cpu=() cp_wall=() cp_cpu=() synced_wall=()
   for ((i = 0; i < runs; i++)); do
     run_setup "$dir"
     setup_wall+=("$wall_us") setup_cpu+=("$cpu_us")
     run_cp "$dir"
     cp_wall+=("$wall_us") cp_cpu+=("$cpu_us")
+    if [ -n "$synced" ]; then
+      run_cp_synced "$dir"
+      synced_wall+=("$wall_us")
+    fi
   done
   local sw cw
   sw=$(median "${setup_wall[@]}")
@@ -163,6 +177,12 @@ pair() {
   local r
   r=$(ratio "$sw" "$cw")
   say "$name.setup/cp" "$r $(judge "$r" "$limit")"
+  if [ -n "$synced" ]; then
+    local yw
+    yw=$(median "${synced_wall[@]}")
+    say "$name.cp_and_sync_ms" "$(ms "$yw")"
+    say "$name.setup/cp_and_sync" "$(ratio "$sw" "$yw") (both flush what they wrote)"
+  fi
 }
 
 fixed() { # a one-file install: the fixed delays and the program's start-up
@@ -176,7 +196,7 @@ fixed() { # a one-file install: the fixed delays and the program's start-up
   say setup.fixed_ms "$(ms "$(median "${walls[@]}")") (one-file install, wall; 900 ms of it is the timer delay and the pause, subtracted from every setup figure below)"
 }
 
-small() { pair small_files "$(package small 20000 4096)" 1.5; }
+small() { pair small_files "$(package small 20000 4096)" 1.5 synced; }
 
 pictures() { pair pictures "$(package pictures 5000 65536)" 2.0; }
 
