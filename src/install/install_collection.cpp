@@ -18,7 +18,7 @@
 #include "platform/names/prefix_description.h"
 #include "platform/process/interrupts.h"
 #include "platform/process/launcher.h"
-#include "platform/text/code_page.h"
+#include "platform/text/ansi_case.h"
 
 namespace {
 
@@ -150,20 +150,26 @@ bool RunCopyPass(InstallerView& view, int count) {
     for (int j = 0; j < count; ++j) {
       StopIfInterrupted(view, j, count);
       const std::string& entry = g_fileList[static_cast<std::size_t>(j)];
-      const std::string destination = platform::ToLower(g_targetDir + entry);
-      const std::string name = platform::ToLower(entry);
+      // Small letters as the viewer's platform makes them in its code page: a character
+      // whose small letter is another name (U+0130, the Kelvin sign) keeps its case.
+      const std::string destination = platform::AnsiLower(g_targetDir + entry);
+      const std::string name = platform::AnsiLower(entry);
       const std::string source = packageDir + "\\" + name;
       view.SetStatusText(name);
       // The source is opened before anything at the target is touched: a file left by
       // an earlier installation goes only once its replacement can be read, and never
       // when it is the source itself (a package unpacked into its own collection). It
-      // is opened by its name in the package folder, the current directory: the same
-      // file as `source`, found without walking the folder's whole path again.
+      // is opened by its name in the package folder, the current directory, without
+      // walking the folder's whole path again; and by the entry as listed, so that it is
+      // the file the list pass measured: the lower-case spelling would find a twin that
+      // differs only in letter case (A.JPG and a.jpg in one package). Messages still
+      // name the source as built.
       platform::File file;
       platform::FileErrorKind why = platform::FileErrorKind::kGeneric;
-      const bool opened = g_fileSystem.OpenPackageFile(name, file, &why);
+      const bool opened = g_fileSystem.OpenPackageFile(entry, file, &why);
       if (!opened) {
-        view.WriteNote("cannot open " + source + ": " + platform::DescribeFileErrorKind(why));
+        view.WriteNote("cannot open " + packageDir + "\\" + entry + ": " +
+                       platform::DescribeFileErrorKind(why));
       }
       if (!opened || !g_fileSystem.CopyOverOldCopy(file, destination, kCopyBufferSize)) {
         StopIfInterrupted(view, j, count);

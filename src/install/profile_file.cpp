@@ -3,9 +3,12 @@
 #include <charconv>
 #include <optional>
 #include <string_view>
+#include <utility>
 
+#include "platform/profiles/profile_content.h"
 #include "platform/profiles/profile_store.h"
 #include "platform/profiles/profile_text.h"
+#include "platform/text/ansi_code_page.h"
 
 namespace {
 
@@ -29,10 +32,14 @@ BOOL CProfileFile::SetFileName(const std::string& name) {
   return 1;
 }
 
-// The bytes of the profile, none for a missing one; a profile that is there but cannot
-// be read is a file error that names it, never a missing key.
+// The text of the profile as the viewer reads it (a Unicode profile converted to the
+// code page), none for a missing one; a profile that is there but cannot be read is a
+// file error that names it, never a missing key.
 std::optional<std::string> CProfileFile::ReadBytes() const {
-  return platform::ReadProfileFile(platform::ProfileHostPath(AsCText(m_strFileName)));
+  std::optional<std::string> bytes =
+      platform::ReadProfileFile(platform::ProfileHostPath(AsCText(m_strFileName)));
+  if (!bytes) return std::nullopt;
+  return platform::ProfileAsAnsiText(std::move(*bytes), platform::ProcessAnsiCodePage());
 }
 
 std::string CProfileFile::ReadString(const std::string& section, const std::string& key,

@@ -11,10 +11,12 @@
 
 #include "install/profile_file.h"
 #include "platform/files/file_error.h"
+#include "platform/profiles/profile_content.h"
 #include "platform/profiles/profile_lock.h"
 #include "platform/profiles/profile_store.h"
 #include "platform/profiles/profile_text.h"
-#include "platform/text/code_page.h"
+#include "platform/text/ansi_case.h"
+#include "platform/text/ansi_code_page.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ bool IsListed(const platform::ProfileIndex& profile, const std::string& wanted, 
     if (listed) return;
     const std::optional<std::uint32_t> number = EntryNumber(key, count);
     if (!number || !seen.insert(*number).second) return;  // a read takes the first
-    listed = platform::ToUpper(ValueAsRead(value)) == wanted;
+    listed = platform::AnsiUpper(ValueAsRead(value)) == wanted;
   });
   return listed || (wanted.empty() && seen.size() < static_cast<std::size_t>(count));
 }
@@ -78,11 +80,15 @@ int RegisterCollection(const std::string& albumPath, const RegistrationHooks& ho
   // are stored together, with the bytes that writing them one after the other gives,
   // from one split of the bytes.
   int count = 0;
+  bool unspellable = false;
   const platform::ProfileUpdate update = platform::UpdateProfile(
       where, [&](std::optional<std::string_view> profile) -> std::optional<std::string> {
-        const platform::ProfileIndex index(profile.value_or(std::string_view()));
+        // A profile kept in Unicode is read as the viewer reads it and stays Unicode.
+        const platform::ProfileContent content(profile.value_or(std::string_view()),
+                                               platform::ProcessAnsiCodePage());
+        const platform::ProfileIndex& index = content.index();
         count = index.ReadInt("Status", "CollectionCount", 0);
-        if (IsListed(index, platform::ToUpper(albumPath), count)) {
+        if (IsListed(index, platform::AnsiUpper(albumPath), count)) {
           count = -1;
           return std::nullopt;
         }
@@ -91,8 +97,17 @@ int RegisterCollection(const std::string& albumPath, const RegistrationHooks& ho
         const std::string number = std::to_string(next);
         const platform::ProfileValue values[] = {{"Status", "CollectionCount", number},
                                                  {"Collections", number, AsCText(albumPath)}};
-        return index.WithValues(values);
+        std::optional<std::string> written = content.WithValues(values);
+        unspellable = !written;
+        return written;
       });
+  if (unspellable) {
+    // Only a path with a byte that begins no character of the code page; the resolver
+    // refuses such a name long before, so this is a guard, not a path taken.
+    note(albumPath + " has no Unicode spelling for " + where.windows_name +
+         ": the collection is installed but not registered in it");
+    throw platform::FileError(platform::FileErrorKind::kGeneric, where.windows_name, EILSEQ);
+  }
   switch (update.outcome) {
     case platform::ProfileUpdate::Outcome::kStored:
       break;

@@ -14,6 +14,7 @@
 #include "install/string_table.h"
 #include "platform/process/launcher.h"
 #include "platform/process/terminal_size.h"
+#include "platform/text/terminal_text.h"
 #include "shell/exit_status.h"
 
 namespace {
@@ -151,12 +152,15 @@ int TerminalView::Run() {
 }
 
 void TerminalView::SetStatusText(const std::string& text) {
+  // A name from the package, in the terminal's encoding and without a control
+  // character that could set the title or clear the screen.
+  std::string shown = platform::TextForThisTerminal(text);
   std::unique_lock<std::mutex> lock(lock_);
-  status_ = text;
+  status_ = std::move(shown);
   if (is_terminal_) {
     Changed(lock);
   } else {
-    std::fwrite(text.data(), 1, text.size(), out_);
+    std::fwrite(status_.data(), 1, status_.size(), out_);
     std::fputc('\n', out_);
   }
 }
@@ -292,8 +296,9 @@ void TerminalView::EndLine() {
 
 void TerminalView::WriteBox(const std::string& text) {
   // Caption, colon, blank, then the text whole; a text that ends its own line
-  // gets no second line end.
-  std::string box = app_title_ + ": " + text;
+  // gets no second line end. The text names files of the package and values of the
+  // profiles: converted for the terminal, its control characters shown as '?'.
+  std::string box = app_title_ + ": " + platform::TextForThisTerminal(text);
   if (box.back() != '\n') box += '\n';
   std::fwrite(box.data(), 1, box.size(), err_);
   std::fflush(err_);

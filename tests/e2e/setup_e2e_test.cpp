@@ -183,6 +183,41 @@ INSTANTIATE_TEST_SUITE_P(
                     "No files to install. Contact " + kEmail + ".\n"}),
     [](const testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
 
+// Escape sequences in a list line or in BaseDir (a title change, a cleared screen, a
+// line that pretends the installation ended) never reach the terminal: every control
+// character of the package is shown as '?'.
+TEST_F(SetupRunTest, ControlCharactersFromThePackageNeverReachTheTerminal) {
+  const std::string fake = "\x1B]0;owned\x07\x1B[2J\x1B[HInstallation complete.\r\n";
+  Package("filelist.txt", "Red.PPM\r\nmissing\x1B[2J\x1B]0;owned\x07.jpg\r\n");
+  const RunResult missing = RunSetup();
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out.find('\x1B'), std::string::npos) << missing.out;
+  EXPECT_EQ(missing.err.find('\x1B'), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("[missing?[2J?]0;owned?.jpg] does not exist"), std::string::npos)
+      << missing.err;
+
+  // A base folder with control characters in its name.
+  Package("filelist.txt", "Red.PPM\r\n");
+  Package("collectn.ini", "[General]\r\nBaseDir=a\x1B[2J\x1B[H\r\n");
+  const RunResult odd = RunSetup();
+  EXPECT_EQ(odd.status, 1);
+  EXPECT_EQ(odd.out.find('\x1B'), std::string::npos) << odd.out;
+  EXPECT_EQ(odd.err.find('\x1B'), std::string::npos) << odd.err;
+
+  // A status line that pretends the run is over: a file name in the list.
+  Package("collectn.ini", "[General]\r\nBaseDir=Sunsets\r\n");
+  Package("filelist.txt", "Red.PPM\r\n" + fake.substr(0, fake.size() - 2) + "\r\n");
+  const RunResult listed = RunSetup();
+  EXPECT_EQ(listed.status, 1);
+  for (const std::string& text : {listed.out, listed.err}) {
+    EXPECT_EQ(text.find('\x1B'), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x07'), std::string::npos) << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+  }
+  EXPECT_NE(listed.err.find("?]0;owned??[2J?[HInstallation complete.]"), std::string::npos)
+      << listed.err;
+}
+
 TEST_F(SetupRunTest, AListThatCannotBeReadEndsWithStatusTwo) {
   // A folder named filelist.txt passes the existence test but cannot be read as the
   // list: a file error, reported with the file's name, and the run ends at once.

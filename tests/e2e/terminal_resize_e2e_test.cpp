@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/prefix.h"
+#include "support/test_locales.h"
 
 namespace {
 
@@ -70,6 +71,14 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit)
 
 TEST(TerminalResizeTest, ANarrowerWindowMidRunLeavesOneLineOfProgress) {
   ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0) << "tmux is missing: scripts/deps.sh";
+  // The list is Windows text: Japanese names in UTF-8 are Windows text where Wine's ANSI
+  // code page is 65001, which a UTF-8 Hindi locale gives; the terminal is UTF-8 there too.
+  std::string why;
+  bool toolsMissing = false;
+  const std::string locale =
+      testing_support::PrepareLocale(testing_support::TestLocale::kHindiUtf8, &why, &toolsMissing);
+  if (locale.empty() && toolsMissing) GTEST_SKIP() << why;
+  if (locale.empty()) ADD_FAILURE() << why;
   Prefix prefix;
   const std::string viewer = prefix.MakeFolderOnC("Program Files/Glimmora");
   Prefix::WriteFile(prefix.drive_c() + "/windows/glimmora.ini",
@@ -147,6 +156,14 @@ std::vector<std::string> ProgressRows(const Tmux& tmux) {
 // the line wrapped and the window filled with copies of it.
 TEST(TerminalResizeTest, WideNamesInANarrowWindowKeepOneLine) {
   ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0) << "tmux is missing: scripts/deps.sh";
+  // The list is Windows text: Japanese names in UTF-8 are Windows text where Wine's ANSI
+  // code page is 65001, which a UTF-8 Hindi locale gives; the terminal is UTF-8 there too.
+  std::string why;
+  bool toolsMissing = false;
+  const std::string locale =
+      testing_support::PrepareLocale(testing_support::TestLocale::kHindiUtf8, &why, &toolsMissing);
+  if (locale.empty() && toolsMissing) GTEST_SKIP() << why;
+  if (locale.empty()) ADD_FAILURE() << why;
   Prefix prefix;
   const std::string viewer = prefix.MakeFolderOnC("Program Files/Glimmora");
   Prefix::WriteFile(prefix.drive_c() + "/windows/glimmora.ini",
@@ -179,9 +196,10 @@ TEST(TerminalResizeTest, WideNamesInANarrowWindowKeepOneLine) {
   // group, and its process id known.
   const std::string command =
       "for n in 1 2 3 4 5 6; do echo before $n; done; cd " + Quoted(package) +
-      "; env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 WINEPREFIX=" + Quoted(prefix.prefix()) +
-      " " + Quoted(GLIMMORA_SETUP_PATH) + " & echo $! > " + Quoted(pidFile) +
-      "; wait $!; echo $? > " + Quoted(done) + "; exec sleep 120";
+      "; env -u DISPLAY -u WAYLAND_DISPLAY LOCPATH=" + Quoted(testing_support::LocaleSearchPath()) +
+      " LC_ALL=" + locale + " WINEPREFIX=" + Quoted(prefix.prefix()) + " " +
+      Quoted(GLIMMORA_SETUP_PATH) + " & echo $! > " + Quoted(pidFile) + "; wait $!; echo $? > " +
+      Quoted(done) + "; exec sleep 120";
   const std::string script = prefix.root() + "/run.sh";
   Prefix::WriteFile(script, command + "\n");
   tmux.Run("new-session -d -s setup -x 40 -y 20 " + Quoted("sh " + Quoted(script)));

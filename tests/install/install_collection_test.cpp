@@ -14,7 +14,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@
 #include "platform/process/interrupts.h"
 #include "support/host_probes.h"
 #include "support/temp_prefix.h"
+#include "support/test_locales.h"
 #include "support/unprivileged.h"
 
 namespace {
@@ -1078,3 +1081,120 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName<PackageLinkCase>);
 
 }  // namespace
+
+// ---- Names, letter case and encodings ----
+
+namespace {
+
+std::string Utf16Le(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : text) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(InstallTest, ViewerProfileInUtf16IsFoundAndWrittenBackInUtf16) {
+  const std::u16string head = u"; Ωmega\r\n[Paths]\r\nProgramPath=C:\\Viewer\\viewer.exe\r\n";
+  TempPrefix::WriteFile(viewerIni_, Utf16Le(head));
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events.at(view_.events.size() - 2), "ok");
+  EXPECT_EQ(ListTree(target_), (Names{"a.jpg", "b.jpg"}));
+  EXPECT_EQ(TempPrefix::ReadFile(viewerIni_),
+            Utf16Le(head + u"[Status]\r\nCollectionCount=1\r\n[Collections]\r\n"
+                           u"1=C:\\Viewer\\Sunsets\\pics.aur\r\n"));
+  // A second run finds it registered and leaves the profile as it is.
+  const std::string registered = TempPrefix::ReadFile(viewerIni_);
+  ResetProgramObjects();
+  FakeInstallerView again;
+  InstallCollection(again);
+  EXPECT_EQ(again.events.at(again.events.size() - 2), "ok");
+  EXPECT_EQ(TempPrefix::ReadFile(viewerIni_), registered);
+}
+
+// Files of the package whose names differ only in letter case, or whose small letter
+// would be another name: the copy reads exactly the file listed (the one the list pass
+// measured) and writes it under a name that is still that name.
+struct TwinCase {
+  const char* name;
+  const char* locale;                                      // LC_ALL, and with it the ANSI code page
+  std::vector<std::pair<std::string, std::string>> files;  // host name, content
+  std::string listed;
+  std::string installed;  // host name in the collection folder
+  std::string content;
+};
+
+void PrintTo(const TwinCase& c, std::ostream* os) { *os << c.name; }
+
+class InstallTwinTest : public InstallTest, public ::testing::WithParamInterface<TwinCase> {};
+
+TEST_P(InstallTwinTest, CopiesExactlyTheListedFile) {
+  const TwinCase& c = GetParam();
+  const testing_support::ScopedLocaleVariable locale(c.locale);
+  Remove("a.jpg");
+  Remove("b.jpg");
+  for (const auto& [name, content] : c.files) Put(name, content);
+  Put("filelist.txt", c.listed + "\r\n");
+  InstallCollection(view_);
+  EXPECT_EQ(view_.events.at(view_.events.size() - 2), "ok") << view_.events.at(3);
+  EXPECT_EQ(g_totalBytes, static_cast<std::int64_t>(c.content.size()));
+  EXPECT_EQ(ListTree(target_), Names{c.installed});
+  EXPECT_EQ(TempPrefix::ReadFile(target_ + "/" + c.installed), c.content);
+}
+
+// hi_IN gives code page 65001: Windows text is UTF-8 there, as the host names are, and
+// the Kelvin and Ohm signs have a spelling.
+INSTANTIATE_TEST_SUITE_P(
+    Names, InstallTwinTest,
+    ::testing::Values(TwinCase{"UpperCaseListedOfTwo",
+                               "C.UTF-8",
+                               {{"A.JPG", "upper"}, {"a.jpg", "lower!"}},
+                               "A.JPG",
+                               "a.jpg",
+                               "upper"},
+                      TwinCase{"LowerCaseListedOfTwo",
+                               "C.UTF-8",
+                               {{"A.JPG", "upper"}, {"a.jpg", "lower!"}},
+                               "a.jpg",
+                               "a.jpg",
+                               "lower!"},
+                      TwinCase{"MixedCaseListedOfThree",
+                               "C.UTF-8",
+                               {{"A.JPG", "upper"}, {"a.jpg", "lower!"}, {"A.jpg", "mixed case"}},
+                               "A.jpg",
+                               "a.jpg",
+                               "mixed case"},
+                      TwinCase{"KelvinSignKeepsItsCase",
+                               "hi_IN.UTF-8",
+                               {{"\xE2\x84\xAA.jpg", "kelvin"}, {"k.jpg", "small k!"}},
+                               "\xE2\x84\xAA.JPG",
+                               "\xE2\x84\xAA.jpg",
+                               "kelvin"},
+                      TwinCase{"OhmSignKeepsItsCase",
+                               "hi_IN.UTF-8",
+                               {{"\xE2\x84\xA6.jpg", "ohm"}, {"\xCF\x89.jpg", "omega!"}},
+                               "\xE2\x84\xA6.jpg",
+                               "\xE2\x84\xA6.jpg",
+                               "ohm"},
+                      TwinCase{"CapitalIWithDotKeepsItsCase",
+                               "hi_IN.UTF-8",
+                               {{"\xC4\xB0.jpg", "dotted"}, {"i.jpg", "plain i!"}},
+                               "\xC4\xB0.jpg",
+                               "\xC4\xB0.jpg",
+                               "dotted"},
+                      TwinCase{"KelvinSignAloneInThePackage",
+                               "hi_IN.UTF-8",
+                               {{"\xE2\x84\xAA.jpg", "kelvin"}},
+                               "\xE2\x84\xAA.jpg",
+                               "\xE2\x84\xAA.jpg",
+                               "kelvin"},
+                      TwinCase{"LettersOfTheCodePageInSmallLetters",
+                               "hi_IN.UTF-8",
+                               {{"\xC3\x89T\xC3\x89.JPG", "summer"}},
+                               "\xC3\x89T\xC3\x89.JPG",
+                               "\xC3\xA9t\xC3\xA9.jpg",
+                               "summer"}),
+    CaseName<TwinCase>);

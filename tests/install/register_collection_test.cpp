@@ -30,7 +30,6 @@
 namespace {
 
 using testing_support::TempPrefix;
-using testing_support::TestLocale;
 
 class RegisterCollectionTest : public testing::Test {
  protected:
@@ -61,7 +60,9 @@ struct RegisterCase {
   std::optional<std::string> before;  // empty: no viewer profile
   std::vector<Call> calls;
   std::string after;
-  std::optional<TestLocale> locale = std::nullopt;
+  // LC_ALL, whose ANSI code page decides which letters have capitals; unset: as the
+  // test runs.
+  const char* locale = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& out, const RegisterCase& c) { return out << c.what; }
@@ -71,12 +72,8 @@ class RegisterCollectionTableTest : public RegisterCollectionTest,
 
 TEST_P(RegisterCollectionTableTest, RecordsThePathOnce) {
   const RegisterCase& c = GetParam();
-  std::unique_ptr<testing_support::ScopedLocale> locale;
-  if (c.locale) {
-    locale = std::make_unique<testing_support::ScopedLocale>(*c.locale);
-    if (!locale->active() && locale->tools_missing()) GTEST_SKIP() << locale->problem();
-    ASSERT_TRUE(locale->active()) << locale->problem();
-  }
+  std::unique_ptr<testing_support::ScopedLocaleVariable> locale;
+  if (c.locale) locale = std::make_unique<testing_support::ScopedLocaleVariable>(c.locale);
   if (c.before) TempPrefix::WriteFile(file_, *c.before);
   for (const Call& call : c.calls) {
     EXPECT_EQ(RegisterCollection(call.path), call.result) << call.path;
@@ -306,21 +303,21 @@ INSTANTIATE_TEST_SUITE_P(
             "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=C:\\Caf\xE9\\pics.aur\r\n",
             {{"C:\\CAF\xC9\\PICS.AUR", -1}},
             "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n1=C:\\Caf\xE9\\pics.aur\r\n",
-            TestLocale::kLatin1},
+            "fr_FR.ISO-8859-1"},  // 1252
         RegisterCase{"UTF-8 letters",
                      "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n"
                      "1=C:\\Caf\xC3\xA9\\pics.aur\r\n",
                      {{"C:\\CAF\xC3\x89\\PICS.AUR", -1}, {"C:\\Cafe\\pics.aur", 1}},
                      "[Status]\r\nCollectionCount=2\r\n[Collections]\r\n"
                      "1=C:\\Caf\xC3\xA9\\pics.aur\r\n2=C:\\Cafe\\pics.aur\r\n",
-                     TestLocale::kUtf8},
+                     "hi_IN.UTF-8"},       // 65001: Windows text in UTF-8
         RegisterCase{"Shift_JIS letters",  // full-width a / A
                      "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n"
                      "1=C:\\\x82\x81\\pics.aur\r\n",
                      {{"C:\\\x82\x60\\pics.aur", -1}},
                      "[Status]\r\nCollectionCount=1\r\n[Collections]\r\n"
                      "1=C:\\\x82\x81\\pics.aur\r\n",
-                     TestLocale::kShiftJis}));
+                     "ja_JP.UTF-8"}));  // 932
 
 TEST_F(RegisterCollectionTest, FailedWritesAreNotExamined) {
   TempPrefix::WriteFile(file_, kOneEntry);

@@ -132,7 +132,24 @@ INSTANTIATE_TEST_SUITE_P(
                             "glimmora-setup: Unable to copy [a] to [b]\n"},
                     BoxCase{"Ends its own line.\n", "glimmora-setup: Ends its own line.\n"},
                     BoxCase{"First.\n\nSecond.", "glimmora-setup: First.\n\nSecond.\n"},
-                    BoxCase{"", "glimmora-setup: \n"}));
+                    BoxCase{"", "glimmora-setup: \n"},
+                    // Names from a package or a profile cannot drive the terminal: a title
+                    // change, a cleared screen and a line that pretends to be the end.
+                    BoxCase{"Unable to copy [\x1B]0;pwned\x07"
+                            "a.jpg] to [b]",
+                            "glimmora-setup: Unable to copy [?]0;pwned?a.jpg] to [b]\n"},
+                    BoxCase{"x\x1B[2J\x1B[H\rInstallation complete.\r\n",
+                            "glimmora-setup: x?[2J?[H?Installation complete.?\n"}));
+
+TEST_F(TerminalViewTest, ControlCharactersInAStatusAreShownAsQuestionMarks) {
+  EXPECT_EQ(Run(false,
+                [](InstallerView& view) {
+                  view.SetStatusText("\x1B]0;title\x07\x1B[2Ja.jpg");
+                  view.OnOK();
+                }),
+            0);
+  EXPECT_EQ(out.Text(), "?]0;title??[2Ja.jpg\n");
+}
 
 TEST_F(TerminalViewTest, ABoxByIdShowsTheStringTableText) {
   EXPECT_EQ(Run(false,

@@ -31,6 +31,8 @@ LocaleSource SourceOf(TestLocale which) {
       return {"fr_FR.ISO-8859-1", "fr_FR", "ISO-8859-1"};
     case TestLocale::kShiftJis:
       return {"ja_JP.SJIS", "ja_JP", "SHIFT_JIS"};
+    case TestLocale::kHindiUtf8:
+      return {"hi_IN.UTF-8", "hi_IN", "UTF-8"};
     case TestLocale::kUtf8:
       break;
   }
@@ -178,6 +180,22 @@ ScopedLocale::ScopedLocale(TestLocale which) {
 ScopedLocale::~ScopedLocale() {
   LocPathScope loc_path;
   std::setlocale(LC_ALL, saved_.c_str());
+}
+
+ScopedLocaleVariable::ScopedLocaleVariable(const std::string& value) {
+  if (const char* old = std::getenv("LC_ALL")) {
+    had_value_ = true;
+    saved_ = old;
+  }
+  ::setenv("LC_ALL", value.c_str(), 1);
+}
+
+ScopedLocaleVariable::~ScopedLocaleVariable() {
+  if (had_value_) {
+    ::setenv("LC_ALL", saved_.c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
 }
 
 }  // namespace testing_support

@@ -10,9 +10,10 @@
 namespace testing_support {
 
 enum class TestLocale {
-  kUtf8,      ///< C.UTF-8
-  kLatin1,    ///< fr_FR.ISO-8859-1: single-byte, é = 0xE9, É = 0xC9
-  kShiftJis,  ///< ja_JP.SJIS: double-byte, 表 = 0x95 0x5C
+  kUtf8,       ///< C.UTF-8
+  kLatin1,     ///< fr_FR.ISO-8859-1: single-byte, é = 0xE9, É = 0xC9
+  kShiftJis,   ///< ja_JP.SJIS: double-byte, 表 = 0x95 0x5C
+  kHindiUtf8,  ///< hi_IN.UTF-8: Wine's ANSI code page is 65001 there, Windows text is UTF-8
 };
 
 /// The name to pass to setlocale for `which`, compiling the locale when needed.
@@ -42,6 +43,21 @@ class ScopedLocale {
   bool active_ = false;
   bool tools_missing_ = false;
   std::string problem_;
+};
+
+/// Sets the LC_ALL variable (not the process locale) for its lifetime, and restores it
+/// afterwards: the ANSI code page is Wine's choice from the variable, so this is how a
+/// test picks a code page (ja_JP.UTF-8 => 932, hi_IN.UTF-8 => 65001).
+class ScopedLocaleVariable {
+ public:
+  explicit ScopedLocaleVariable(const std::string& value);
+  ~ScopedLocaleVariable();
+  ScopedLocaleVariable(const ScopedLocaleVariable&) = delete;
+  ScopedLocaleVariable& operator=(const ScopedLocaleVariable&) = delete;
+
+ private:
+  bool had_value_ = false;
+  std::string saved_;
 };
 
 }  // namespace testing_support

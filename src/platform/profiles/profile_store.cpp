@@ -15,9 +15,10 @@
 #include "platform/base/write_all.h"
 #include "platform/files/file_error.h"
 #include "platform/names/resolve.h"
+#include "platform/profiles/profile_content.h"
 #include "platform/profiles/profile_replace_seam.h"
 #include "platform/profiles/profile_text.h"
-#include "platform/text/code_page.h"
+#include "platform/text/ansi_code_page.h"
 
 namespace platform {
 namespace {
@@ -69,12 +70,15 @@ FileRead ReadWholeFile(const std::string& host_path) {
   return read;
 }
 
-// What GetProfileString and GetProfileInt read: the bytes, or none for anything that
+// What GetProfileString and GetProfileInt read: the text (a Unicode profile's converted
+// to the code page), or none for anything that
 // keeps them from being read, as the Windows functions give the default then.
 std::optional<std::string> BytesOrNothing(std::string_view file_name) {
   const ProfileHost where = ProfileHostPath(file_name);
   if (where.path.empty() || !where.exists) return std::nullopt;
-  return ReadWholeFile(where.path).bytes;
+  std::optional<std::string> bytes = ReadWholeFile(where.path).bytes;
+  if (!bytes) return std::nullopt;
+  return ProfileAsAnsiText(std::move(*bytes), ProcessAnsiCodePage());
 }
 
 // A unique name beside the profile for the new content: "<folder>/.<name>.~<pid>-<n>",
@@ -311,12 +315,16 @@ ProfileUpdate UpdateProfile(const ProfileHost& where, const ProfileEdit& edit) {
 
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                         std::string_view file_name) {
-  return UpdateProfile(ProfileHostPath(file_name),
-                       [&](std::optional<std::string_view> bytes) {
-                         return std::optional<std::string>(ProfileWithValue(
-                             bytes.value_or(std::string_view()), section, key, value));
-                       })
-      .stored();
+  bool unspellable = false;
+  const ProfileUpdate update =
+      UpdateProfile(ProfileHostPath(file_name), [&](std::optional<std::string_view> bytes) {
+        const ProfileContent content(bytes.value_or(std::string_view()), ProcessAnsiCodePage());
+        const ProfileValue values[] = {{section, key, value}};
+        std::optional<std::string> written = content.WithValues(values);
+        unspellable = !written;
+        return written;
+      });
+  return update.stored() && !unspellable;
 }
 
 }  // namespace platform

@@ -11,7 +11,8 @@
 
 namespace platform {
 
-/// The value of `key` in `section`, or `default_value` (trailing spaces removed) when
+/// The value of `key` in `section` (of a Unicode profile: converted to the ANSI code
+/// page), or `default_value` (trailing spaces removed) when
 /// the file, section or key is missing or the file cannot be read; cut to
 /// `buffer_size` - 1 bytes. A name without a directory part lies in the Windows
 /// directory.
@@ -26,7 +27,9 @@ int GetProfileInt(std::string_view section, std::string_view key, int default_va
                   std::string_view file_name);
 
 /// Stores the value, creating the file, section and key as needed, keeping every
-/// other byte; atomic (temporary file and rename). False when it could not store it.
+/// other byte and the file's encoding (a Unicode profile stays Unicode, with its mark);
+/// atomic (temporary file and rename). False when it could not store it, also when a
+/// text has no Unicode spelling for a Unicode profile.
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                         std::string_view file_name);
 
@@ -54,7 +57,8 @@ struct ProfileHost {
 ///   sub/a.ini           => <current directory>/sub/a.ini    (C:\pkg\sub\a.ini in C:\pkg)
 ProfileHost ProfileHostPath(std::string_view file_name);
 
-/// The bytes of the profile: an empty optional when there is no file (or no place).
+/// The bytes of the profile as the file holds them (ProfileAsAnsiText gives what an ANSI
+/// program reads of them): an empty optional when there is no file (or no place).
 /// Throws FileError, naming the profile's Windows name, when a file is there that
 /// cannot be read: a refused open, a failed read, or something other than a file.
 std::optional<std::string> ReadProfileFile(const ProfileHost& where);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/base/ascii.h"
 
@@ -69,6 +71,25 @@ unsigned AnsiCodePageOfEnvironment() {
         freelocale(locale);
         return true;
       });
+}
+
+unsigned ProcessAnsiCodePage() {
+  // newlocale is not cheap, so the answer is kept for as long as the variables read the
+  // same; a test that sets LC_ALL gets the new code page.
+  static std::mutex mutex;
+  static std::string asked;
+  static unsigned code_page = 0;
+  std::string variables;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    variables.append(value ? value : "").push_back('\n');
+  }
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (code_page == 0 || variables != asked) {
+    asked = std::move(variables);
+    code_page = AnsiCodePageOfEnvironment();
+  }
+  return code_page;
 }
 
 }  // namespace platform

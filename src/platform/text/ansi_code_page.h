@@ -45,4 +45,8 @@ unsigned AnsiCodePageOf(const LocaleVariables& variables,
 /// whether a locale loads.
 unsigned AnsiCodePageOfEnvironment();
 
+/// The ANSI code page of this run: AnsiCodePageOfEnvironment, asked again only when
+/// the locale variables have changed since the last call.
+unsigned ProcessAnsiCodePage();
+
 }  // namespace platform

@@ -1,6 +1,10 @@
 #include "platform/text/terminal_text.h"
 
+#include <algorithm>
 #include <optional>
+
+#include "platform/text/ansi_code_page.h"
+#include "platform/text/code_page.h"
 
 #include "platform/text/text_conversion.h"
 #include "platform/text/unicode_case.h"
@@ -9,24 +13,6 @@ namespace platform {
 namespace {
 
 bool IsControl(char32_t c) { return c != '\n' && (c < 0x20 || (c >= 0x7F && c <= 0x9F)); }
-
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 // One character of the code page at a time, so that a byte without one costs only
 // itself.
@@ -78,6 +64,15 @@ std::string TextForTerminal(std::string_view text, unsigned code_page,
     out += shown ? *shown : "?";
   }
   return out;
+}
+
+std::string TextForThisTerminal(std::string_view text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x80 && !IsControl(byte);
+  });
+  if (plain) return std::string(text);
+  return TextForTerminal(text, ProcessAnsiCodePage(), CodePageName());
 }
 
 }  // namespace platform

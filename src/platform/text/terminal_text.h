@@ -21,4 +21,9 @@ namespace platform {
 std::string TextForTerminal(std::string_view text, unsigned code_page,
                             const std::string& terminal_encoding);
 
+/// TextForTerminal from the process's ANSI code page to the codeset of its locale (the
+/// terminal's). ASCII text without a control character is returned as it is, without
+/// asking either.
+std::string TextForThisTerminal(std::string_view text);
+
 }  // namespace platform

@@ -3,7 +3,9 @@
 #include <iconv.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -80,22 +82,32 @@ std::optional<std::string> WindowsToUtf8(std::string_view text, const std::strin
   });
 }
 
+// U+0080-U+009F is C2 80-C2 9F: it stands for its own byte when a single-byte page has
+// none there (else it would read back as another character). Returns the input bytes
+// used, 0 when this is not such a character.
+std::size_t ControlCharacterByte(std::string_view rest, const std::string& to, std::string& out) {
+  if (!IsSingleByteWindowsPage(to) || rest.size() < 2 || rest[0] != '\xC2') return 0;
+  const auto byte = static_cast<unsigned char>(rest[1]);
+  if (byte < 0x80 || byte > 0x9F) return 0;
+  const char raw = static_cast<char>(byte);
+  if (WindowsToUtf8(std::string_view(&raw, 1), to) != std::string("\xC2") + raw) return 0;
+  out.push_back(raw);
+  return 2;
+}
+
 std::optional<std::string> Utf8ToWindows(std::string_view text, const std::string& to) {
-  const bool single_byte = IsSingleByteWindowsPage(to);
-  const std::string target = to;
-  return Run(text, "UTF-8", to, [single_byte, &target](std::string_view rest, std::string& out) {
-    // U+0080-U+009F is C2 80-C2 9F: it stands for its own byte when the page has none.
-    if (!single_byte || rest.size() < 2 || rest[0] != '\xC2') return std::size_t{0};
-    const auto byte = static_cast<unsigned char>(rest[1]);
-    if (byte < 0x80 || byte > 0x9F) return std::size_t{0};
-    // Only when that byte is no character of the page: else it would read back as another.
-    const char raw = static_cast<char>(byte);
-    if (WindowsToUtf8(std::string_view(&raw, 1), target) != std::string("\xC2") + raw) {
-      return std::size_t{0};
-    }
-    out.push_back(raw);
-    return std::size_t{2};
+  return Run(text, "UTF-8", to, [&to](std::string_view rest, std::string& out) {
+    return ControlCharacterByte(rest, to, out);
   });
+}
+
+// Bytes of the UTF-8 sequence that `lead` begins (1 for a byte that begins none).
+std::size_t Utf8SequenceLength(char lead) {
+  const auto byte = static_cast<unsigned char>(lead);
+  if (byte >= 0xF0 && byte < 0xF5) return 4;
+  if (byte >= 0xE0 && byte < 0xF0) return 3;
+  if (byte >= 0xC2 && byte < 0xE0) return 2;
+  return 1;
 }
 
 }  // namespace
@@ -135,6 +147,29 @@ std::optional<std::string> HostToAnsi(std::string_view host, unsigned code_page,
                                       const std::string& host_encoding) {
   if (IsAsciiText(host)) return std::string(host);
   return ConvertText(host, host_encoding, IconvNameOf(code_page));
+}
+
+std::string UnicodeToAnsi(std::string_view utf8, unsigned code_page) {
+  if (IsAsciiText(utf8)) return std::string(utf8);
+  const std::string to = IconvNameOf(code_page);
+  std::optional<std::string> ansi =
+      Run(utf8, "UTF-8", to, [&to](std::string_view rest, std::string& out) {
+        if (const std::size_t used = ControlCharacterByte(rest, to, out); used != 0) return used;
+        out.push_back('?');
+        return std::min(Utf8SequenceLength(rest.front()), rest.size());
+      });
+  // Only a code page that iconv does not know, or a character cut at the end, is left.
+  if (!ansi) {
+    ansi.emplace();
+    for (const char c : utf8) {
+      if (static_cast<unsigned char>(c) < 0x80) {
+        ansi->push_back(c);
+      } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+        ansi->push_back('?');
+      }
+    }
+  }
+  return std::move(*ansi);
 }
 
 }  // namespace platform

@@ -41,4 +41,14 @@ std::optional<std::string> AnsiToHost(std::string_view ansi, unsigned code_page,
 std::optional<std::string> HostToAnsi(std::string_view host, unsigned code_page,
                                       const std::string& host_encoding);
 
+/// Unicode text (UTF-8) as Windows text in `code_page`, as Wine hands the text of a
+/// profile kept in Unicode to an ANSI program: a character without a spelling in the code
+/// page becomes '?' (where Wine knows a look-alike, Ł => L, this gives '?' too).
+///
+///   "Glimm\xC3\xB6ra" 1252  => "Glimm\xF6ra"
+///   "\xD0\x9C\xD0\xBE" 1252  => "??"          (Мо)
+///   "\xC3\xB6" 932          => "?"
+///   "\xC2\x81" 1252         => "\x81"         (undefined in 1252: its own byte)
+std::string UnicodeToAnsi(std::string_view utf8, unsigned code_page);
+
 }  // namespace platform

@@ -24,6 +24,11 @@ char32_t NameUpper(char32_t c);
 ///   "caf\xC3\xA9" => {c, a, f, U+00E9}      "\xFF" => <empty>
 std::optional<std::u32string> DecodeUtf8(std::string_view text);
 
+/// The UTF-8 bytes of one character (a surrogate gets the three bytes of its number).
+///
+///   U+00E9 => "\xC3\xA9"      'a' => "a"      U+1F600 => "\xF0\x9F\x98\x80"
+void AppendUtf8(char32_t c, std::string& out);
+
 /// True when two UTF-8 names are one name without regard to case, comparing whole
 /// characters through NameUpper; texts that are not UTF-8 compare byte for byte.
 ///

@@ -71,4 +71,31 @@ TEST(AnsiToHostTest, AsciiNeedsNoConversionEvenForUnknownEncodings) {
   EXPECT_FALSE(AnsiToHost("\xE9", 1252, "no-such-encoding"));
 }
 
+// What an ANSI program reads of a Unicode profile, measured under Wine 8 where the
+// code page has the character; where it has none, Wine's look-alike (ö => o in 1251)
+// is '?' here.
+TEST(UnicodeToAnsiTest, CharactersWithoutASpellingAreQuestionMarks) {
+  struct Case {
+    const char* utf8;
+    unsigned code_page;
+    const char* ansi;
+  };
+  const Case cases[] = {
+      {"C:\\Programme\\Glimm\xC3\xB6ra", 1252, "C:\\Programme\\Glimm\xF6ra"},
+      {"\xD0\x9C\xD0\xBE", 1251, "\xCC\xEE"},
+      {"\xD0\x9C\xD0\xBE", 1252, "??"},
+      {"Glimm\xC3\xB6ra", 1251, "Glimm?ra"},
+      {"\xE8\xA1\xA8", 932, "\x95\x5C"},
+      {"\xC2\x81", 1252, "\x81"},
+      {"\xF0\x9F\x98\x80.", 1252, "?."},
+      {"\xED\xA0\xBD.", 1252, "?."},  // a lone surrogate, as a UTF-16 profile may hold
+      {"\xFF.", 1252, "?."},
+      {"\xC3\xA9", 65001, "\xC3\xA9"},
+      {"plain", 932, "plain"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::UnicodeToAnsi(c.utf8, c.code_page), c.ansi) << c.utf8;
+  }
+}
+
 }  // namespace

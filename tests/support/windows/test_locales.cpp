@@ -25,6 +25,7 @@ CodePageOf CodePagesOf(TestLocale which) {
     case TestLocale::kShiftJis:
       return {"Shift_JIS", {932, 932}};
     case TestLocale::kUtf8:
+    case TestLocale::kHindiUtf8:
       break;
   }
   return {"UTF-8", {CP_UTF8, CP_UTF8}};
