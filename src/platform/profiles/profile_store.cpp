@@ -117,7 +117,7 @@ UniqueFd CreateTemporaryFile(const std::string& folder, const std::string& name,
       return unnamed;
     }
     // No /proc, or links refused: fall back to a named file from the start.
-    unnamed.Close();
+    static_cast<void>(unnamed.Close());
   }
   UniqueFd fd;
   error = PickTemporaryName(folder, name, temp, [&](const std::string& path) {
@@ -157,7 +157,8 @@ int ReplaceFile(const std::string& folder, const std::string& name, std::string_
   // Everything that goes into the file before it is renamed: the bytes, the old
   // file's owner and mode, and a flush to disk.
   const auto fill = [&](int descriptor) {
-    int error = WriteAll(descriptor, bytes.data(), bytes.size());
+    const Status written = WriteAll(descriptor, bytes.data(), bytes.size());
+    int error = written ? 0 : written.error().os_error;
     if (error == 0 && old != nullptr) error = KeepOwner(descriptor, *old);
     if (error == 0 && old != nullptr && ::fchmod(descriptor, old->st_mode & 07777) != 0) {
       error = errno;

@@ -78,8 +78,10 @@ TEST_F(ZeroByteWriteTest, WriteAllGivesNoSpace) {
   ASSERT_TRUE(file.CreateForWriting("C:\\stuck\\raw.bin"));
   const int fd = ::open((stuck_ + "raw.bin").c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(WriteAll(fd, "data", 4), ENOSPC);
-  EXPECT_EQ(WriteAll(fd, "", 0), 0);  // nothing to write is no failure
+  const Status written = WriteAll(fd, "data", 4);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), (Error{FileErrorKind::kDiskFull, ENOSPC}));
+  EXPECT_TRUE(WriteAll(fd, "", 0));  // nothing to write is no failure
   ::close(fd);
 }
 
