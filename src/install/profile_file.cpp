@@ -3,7 +3,9 @@
 #include <charconv>
 #include <optional>
 #include <string_view>
+#include <utility>
 
+#include "platform/files/file_error.h"
 #include "platform/profiles/profile_store.h"
 #include "platform/profiles/profile_text.h"
 
@@ -32,7 +34,10 @@ BOOL CProfileFile::SetFileName(const std::string& name) {
 // The bytes of the profile, none for a missing one; a profile that is there but cannot
 // be read is a file error that names it, never a missing key.
 std::optional<std::string> CProfileFile::ReadBytes() const {
-  return platform::ReadProfileFile(platform::ProfileHostPath(AsCText(m_strFileName)));
+  const platform::ProfileHost where = platform::ProfileHostPath(AsCText(m_strFileName));
+  platform::ErrorOr<std::optional<std::string>> bytes = platform::ReadProfileFile(where);
+  if (!bytes) throw platform::FileError(bytes.error(), where.windows_name);
+  return std::move(*bytes);
 }
 
 std::string CProfileFile::ReadString(const std::string& section, const std::string& key,

@@ -78,7 +78,7 @@ int RegisterCollection(const std::string& albumPath, const RegistrationHooks& ho
   // are stored together, with the bytes that writing them one after the other gives,
   // from one split of the bytes.
   int count = 0;
-  const platform::ProfileUpdate update = platform::UpdateProfile(
+  const platform::ErrorOr<platform::ProfileUpdate> update = platform::UpdateProfile(
       where, [&](std::optional<std::string_view> profile) -> std::optional<std::string> {
         const platform::ProfileIndex index(profile.value_or(std::string_view()));
         count = index.ReadInt("Status", "CollectionCount", 0);
@@ -93,17 +93,11 @@ int RegisterCollection(const std::string& albumPath, const RegistrationHooks& ho
                                                  {"Collections", number, AsCText(albumPath)}};
         return index.WithValues(values);
       });
-  switch (update.outcome) {
-    case platform::ProfileUpdate::Outcome::kStored:
-      break;
-    case platform::ProfileUpdate::Outcome::kReadOnly:
-      note(where.windows_name +
-           " is read-only (the file or its folder): the collection is installed but not "
-           "registered in it");
-      break;
-    case platform::ProfileUpdate::Outcome::kFailed:
-      throw platform::FileError(platform::FileErrorKindFromErrno(update.error), where.windows_name,
-                                update.error);
+  if (!update) throw platform::FileError(update.error(), where.windows_name);
+  if (*update == platform::ProfileUpdate::kReadOnly) {
+    note(where.windows_name +
+         " is read-only (the file or its folder): the collection is installed but not "
+         "registered in it");
   }
   return count;
 }

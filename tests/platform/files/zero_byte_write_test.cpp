@@ -89,7 +89,9 @@ TEST_F(ZeroByteWriteTest, ProfileWriteFailsAndKeepsTheOldFile) {
   g_stuck_folder.store(nullptr);  // the old file goes in first; then the folder takes nothing
   const std::string profile = TempPrefix::WriteFile(stuck_ + "a.ini", "[S]\r\nk=old\r\n");
   g_stuck_folder.store(stuck_.c_str());
-  EXPECT_FALSE(WriteProfileString("S", "k", "new", "C:\\stuck\\a.ini"));
+  const Status stored = WriteProfileString("S", "k", "new", "C:\\stuck\\a.ini");
+  ASSERT_FALSE(stored);
+  EXPECT_EQ(stored.error().kind, FileErrorKind::kDiskFull);
   g_stuck_folder.store(nullptr);
   EXPECT_EQ(TempPrefix::ReadFile(profile), "[S]\r\nk=old\r\n");
 }
