@@ -27,16 +27,16 @@ CFileSystem::CFileSystem() : m_nBufferSize(1024) {}
 CFileSystem::~CFileSystem() = default;
 
 BOOL CFileSystem::FileExists(const std::string& path) const {
-  return platform::QueryFileStatus(path).has_value() ? 1 : 0;
+  return platform::QueryFileStatus(path) ? 1 : 0;
 }
 
 BOOL CFileSystem::IsDirectory(const std::string& path) const {
-  const std::optional<platform::FileAttributes> attributes = platform::GetFileAttributes(path);
+  const platform::ErrorOr<platform::FileAttributes> attributes = platform::GetFileAttributes(path);
   return attributes && attributes->directory ? 1 : 0;
 }
 
 BOOL CFileSystem::GetFileSize(const std::string& path, std::int64_t& size) const {
-  const std::optional<platform::FileAttributes> status = platform::QueryFileStatus(path);
+  const platform::ErrorOr<platform::FileAttributes> status = platform::QueryFileStatus(path);
   if (!status) return 0;
   size = status->size;
   return 1;
@@ -75,7 +75,7 @@ std::optional<std::string> RealPathOf(int fd) {
 BOOL CFileSystem::GetPackageFileSize(const std::string& entry, std::int64_t& size) const {
   const std::optional<platform::ResolvedPath> path = platform::Resolve(entry);
   if (!path) return 0;
-  const std::optional<platform::FileAttributes> status = platform::QueryFileStatus(*path);
+  const platform::ErrorOr<platform::FileAttributes> status = platform::QueryFileStatus(*path);
   if (!status) return 0;
   // Only a link, or a name with folders (one of which may be a link), can lead out: a
   // plain file of the package costs nothing more.
@@ -132,10 +132,11 @@ BOOL CFileSystem::MakeDirectory(const std::string& path) const {
 }
 
 std::int64_t CFileSystem::GetFreeDiskSpace(const std::string& root) const {
-  return platform::FreeBytes(root);
+  const platform::ErrorOr<std::int64_t> free = platform::FreeBytes(root);
+  return free ? *free : -1;
 }
 
-platform::FolderSpace CFileSystem::GetFolderSpace(const std::string& dir) const {
+platform::ErrorOr<platform::FolderSpace> CFileSystem::GetFolderSpace(const std::string& dir) const {
   return platform::SpaceWhereFolderIs(dir);
 }
 
@@ -156,9 +157,11 @@ Destination FindDestination(const platform::HeldFolder* held, const std::string&
   Destination destination;
   bool below = false;
   if (held != nullptr) {
-    destination.held = held->Find(name, &below);
+    platform::ErrorOr<platform::HeldEntry> entry = held->Find(name, &below);
     if (below) {
-      destination.named = destination.held.has_value();
+      // A name below the held folder that names nothing there is created nowhere else.
+      destination.named = static_cast<bool>(entry);
+      if (entry) destination.held = std::move(*entry);
       return destination;
     }
   }
@@ -169,8 +172,9 @@ Destination FindDestination(const platform::HeldFolder* held, const std::string&
 
 bool RemoveDestination(const Destination& destination) {
   if (!destination.named) return false;
-  return destination.held ? !platform::TryRemoveFile(*destination.held)
-                          : !platform::TryRemoveFile(*destination.path);
+  const platform::Status removed = destination.held ? platform::TryRemoveFile(*destination.held)
+                                                    : platform::TryRemoveFile(*destination.path);
+  return static_cast<bool>(removed);
 }
 
 bool CreateDestination(platform::File& file, Destination& destination) {
@@ -209,7 +213,10 @@ BOOL CFileSystem::RemoveFile(const std::string& path) const {
 
 BOOL CFileSystem::OpenPackageFile(const std::string& src, platform::File& file,
                                   platform::FileErrorKind* why) const {
-  if (!file.OpenForReading(src, why)) return 0;
+  if (const platform::Status opened = file.OpenForReading(src); !opened) {
+    if (why != nullptr) *why = opened.error().kind;
+    return 0;
+  }
   if (file.opened_through_link()) {
     const std::optional<std::string> real = RealPathOf(file.descriptor());
     if (!real || !InsideCurrentDirectory(*real)) {
@@ -223,8 +230,11 @@ BOOL CFileSystem::OpenPackageFile(const std::string& src, platform::File& file,
 
 BOOL CFileSystem::HoldFolder(const std::string& dir, platform::FileErrorKind* why) {
   held_.reset();
-  std::optional<platform::HeldFolder> held = platform::HeldFolder::Open(dir, why);
-  if (!held) return 0;
+  platform::ErrorOr<platform::HeldFolder> held = platform::HeldFolder::Open(dir);
+  if (!held) {
+    if (why != nullptr) *why = held.error().kind;
+    return 0;
+  }
   held_ = std::make_unique<platform::HeldFolder>(std::move(*held));
   return 1;
 }

@@ -50,10 +50,10 @@ class CFileSystem {
   BOOL MakeDirectory(const std::string& path) const;
   /// Free bytes on the drive of `root`, or -1 when the drive has no medium.
   std::int64_t GetFreeDiskSpace(const std::string& root) const;
-  /// Free bytes (-1 when unknown, 0 when full) and the block size of the file system
-  /// where the files of the folder `dir` go: the folder's own, or that of its nearest
-  /// existing ancestor while it does not exist.
-  platform::FolderSpace GetFolderSpace(const std::string& dir) const;
+  /// Free bytes (0 when full) and the block size of the file system where the files of
+  /// the folder `dir` go: the folder's own, or that of its nearest existing ancestor
+  /// while it does not exist. Fails when no ancestor exists or the system cannot tell.
+  platform::ErrorOr<platform::FolderSpace> GetFolderSpace(const std::string& dir) const;
   /// 1 when the file was deleted; 0 when it is missing or cannot be deleted.
   BOOL RemoveFile(const std::string& path) const;
   /// Opens a file of the package for a copy: for reading, not shared, as CopyFile opens

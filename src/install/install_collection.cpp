@@ -127,8 +127,8 @@ bool RunListPass(InstallerView& view, platform::ListFileReader& list, int& count
 bool PassFreeSpaceTest(InstallerView& view, const SpaceNeeded& needed) {
   const std::string root = g_fileSystem.GetDriveRoot(g_targetDir);
   if (root.empty()) return true;
-  const std::int64_t freeBytes = g_fileSystem.GetFolderSpace(g_targetDir).free_bytes;
-  if (!needed.overflow && (freeBytes < 0 || needed.bytes <= freeBytes)) return true;
+  const platform::ErrorOr<platform::FolderSpace> space = g_fileSystem.GetFolderSpace(g_targetDir);
+  if (!needed.overflow && (!space || needed.bytes <= space->free_bytes)) return true;
   // Rounded up, so that freeing the amount shown is always enough.
   const std::int64_t kilobytes = g_totalBytes / 1024 + (g_totalBytes % 1024 != 0 ? 1 : 0);
   FailWithText(view, FormatString(IDS_NO_DISK_SPACE, {kilobytes, root}));
@@ -251,7 +251,9 @@ void InstallCollection(InstallerView& view) {
   platform::ListFileReader list("filelist.txt");
   int count = 0;
   SpaceNeeded needed;
-  needed.block_size = g_fileSystem.GetFolderSpace(g_targetDir).block_size;
+  if (const auto space = g_fileSystem.GetFolderSpace(g_targetDir)) {
+    needed.block_size = space->block_size;
+  }
   if (!RunListPass(view, list, count, needed)) return;
   if (g_totalBytes == 0) return FailWithId(view, IDS_NO_FILES);
   if (!PassFreeSpaceTest(view, needed)) return;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/files/file_error.h"
 #include "platform/profiles/profile_content.h"
 #include "platform/profiles/profile_store.h"
 #include "platform/profiles/profile_text.h"
@@ -36,10 +37,11 @@ BOOL CProfileFile::SetFileName(const std::string& name) {
 // code page), none for a missing one; a profile that is there but cannot be read is a
 // file error that names it, never a missing key.
 std::optional<std::string> CProfileFile::ReadBytes() const {
-  std::optional<std::string> bytes =
-      platform::ReadProfileFile(platform::ProfileHostPath(AsCText(m_strFileName)));
-  if (!bytes) return std::nullopt;
-  return platform::ProfileAsAnsiText(std::move(*bytes), platform::ProcessAnsiCodePage());
+  const platform::ProfileHost where = platform::ProfileHostPath(AsCText(m_strFileName));
+  platform::ErrorOr<std::optional<std::string>> bytes = platform::ReadProfileFile(where);
+  if (!bytes) throw platform::FileError(bytes.error(), where.windows_name);
+  if (!*bytes) return std::nullopt;
+  return platform::ProfileAsAnsiText(std::move(**bytes), platform::ProcessAnsiCodePage());
 }
 
 std::string CProfileFile::ReadString(const std::string& section, const std::string& key,

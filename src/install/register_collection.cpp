@@ -81,7 +81,7 @@ int RegisterCollection(const std::string& albumPath, const RegistrationHooks& ho
   // from one split of the bytes.
   int count = 0;
   bool unspellable = false;
-  const platform::ProfileUpdate update = platform::UpdateProfile(
+  const platform::ErrorOr<platform::ProfileUpdate> update = platform::UpdateProfile(
       where, [&](std::optional<std::string_view> profile) -> std::optional<std::string> {
         // A profile kept in Unicode is read as the viewer reads it and stays Unicode.
         const platform::ProfileContent content(profile.value_or(std::string_view()),
@@ -108,17 +108,11 @@ int RegisterCollection(const std::string& albumPath, const RegistrationHooks& ho
          ": the collection is installed but not registered in it");
     throw platform::FileError(platform::FileErrorKind::kGeneric, where.windows_name, EILSEQ);
   }
-  switch (update.outcome) {
-    case platform::ProfileUpdate::Outcome::kStored:
-      break;
-    case platform::ProfileUpdate::Outcome::kReadOnly:
-      note(where.windows_name +
-           " is read-only (the file or its folder): the collection is installed but not "
-           "registered in it");
-      break;
-    case platform::ProfileUpdate::Outcome::kFailed:
-      throw platform::FileError(platform::FileErrorKindFromErrno(update.error), where.windows_name,
-                                update.error);
+  if (!update) throw platform::FileError(update.error(), where.windows_name);
+  if (*update == platform::ProfileUpdate::kReadOnly) {
+    note(where.windows_name +
+         " is read-only (the file or its folder): the collection is installed but not "
+         "registered in it");
   }
   return count;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/files/file_info.h"
 #include "platform/names/current_directory.h"
 #include "platform/names/resolve.h"
 
@@ -27,6 +28,12 @@ TempPrefix::~TempPrefix() {
 void TempPrefix::ChangeHostDirectory(const std::string& host_folder) {
   fs::current_path(host_folder);
   platform::AdoptHostCurrentDirectory();
+}
+
+platform::Status TempPrefix::RemoveFile(std::string_view windows_path) {
+  const std::optional<platform::ResolvedPath> path = platform::Resolve(windows_path);
+  if (!path) return platform::kNameNamesNothing;
+  return platform::TryRemoveFile(*path);
 }
 
 }  // namespace testing_support

@@ -5,6 +5,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/base/error_or.h"
 
 #include "support/host_probes.h"
 #include "support/prefix.h"
@@ -21,6 +24,11 @@ class TempPrefix : public Prefix {
   /// chdir to a host folder, told to the process's resolver (a resolver of the test's
   /// own is told with AdoptHostCurrentDirectory).
   static void ChangeHostDirectory(const std::string& host_folder);
+
+  /// Deletes the file that a Windows name names through the process's resolver, as the
+  /// layer deletes a resolved name (platform::TryRemoveFile); kBadPath when the name
+  /// names nothing.
+  static platform::Status RemoveFile(std::string_view windows_path);
 
  private:
   std::string saved_cwd_;

@@ -3,7 +3,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
+
+#include "platform/base/error_or.h"
 
 namespace platform {
 
@@ -11,7 +14,7 @@ class UniqueFd {
  public:
   UniqueFd() = default;
   explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { Close(); }
+  ~UniqueFd() { static_cast<void>(Close()); }
   UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
   UniqueFd& operator=(UniqueFd&& other) noexcept {
     if (this != &other) Reset(other.Release());
@@ -27,14 +30,15 @@ class UniqueFd {
   int Release() { return std::exchange(fd_, -1); }
   /// Closes the descriptor held, if any, and holds `fd` instead.
   void Reset(int fd = -1) {
-    Close();
+    static_cast<void>(Close());  // a descriptor given up on: nothing to tell
     fd_ = fd;
   }
-  /// Closes the descriptor now; false when close() reported an error. The owner holds
+  /// Closes the descriptor now; the error is what close() reported. The owner holds
   /// none afterwards either way, as a descriptor is gone once close() was called.
-  bool Close() {
-    if (fd_ < 0) return true;
-    return ::close(std::exchange(fd_, -1)) == 0;
+  Status Close() {
+    if (fd_ < 0) return {};
+    if (::close(std::exchange(fd_, -1)) == 0) return {};
+    return Error::FromErrno(errno);
   }
 
  private:

@@ -23,7 +23,7 @@ bool IgnoreFileSizeSignal() {
 
 }  // namespace
 
-int WriteAll(int fd, const void* buffer, std::size_t count) {
+Status WriteAll(int fd, const void* buffer, std::size_t count) {
   [[maybe_unused]] static const bool file_size_signal_ignored = IgnoreFileSizeSignal();
   // One call never takes more than it can report.
   constexpr std::size_t kMaxTransfer = static_cast<std::size_t>(SSIZE_MAX);
@@ -32,13 +32,13 @@ int WriteAll(int fd, const void* buffer, std::size_t count) {
     const ssize_t written = ::write(fd, bytes, count < kMaxTransfer ? count : kMaxTransfer);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return Error::FromErrno(errno);
     }
-    if (written == 0) return ENOSPC;
+    if (written == 0) return Error::FromErrno(ENOSPC);
     bytes += written;
     count -= static_cast<std::size_t>(written);
   }
-  return 0;
+  return {};
 }
 
 }  // namespace platform

@@ -19,22 +19,10 @@
 namespace platform {
 namespace {
 
-void SetWhy(FileErrorKind* why, FileErrorKind kind) {
-  if (why != nullptr) *why = kind;
-}
-
 // Reads never ask for more than one call can return.
 constexpr std::size_t kMaxTransfer = static_cast<std::size_t>(SSIZE_MAX);
 
 }  // namespace
-
-void WriteAll(int fd, const void* buffer, std::size_t count, const std::string& windows_name) {
-  const int error = WriteAll(fd, buffer, count);
-  if (error == 0) return;
-  const FileErrorKind kind =
-      error == ENOSPC ? FileErrorKind::kDiskFull : FileErrorKindFromErrno(error);
-  throw FileError(kind, windows_name, error);
-}
 
 namespace {
 
@@ -69,7 +57,7 @@ Sharing CheckSharing(int fd) {
 File::~File() = default;  // a file still open is closed quietly
 
 void File::Reset(std::string file_name) {
-  fd_.Close();
+  static_cast<void>(fd_.Close());  // a file given up on: nothing to tell
   length_ = -1;
   device_ = 0;
   inode_ = 0;
@@ -77,29 +65,26 @@ void File::Reset(std::string file_name) {
   file_name_ = std::move(file_name);
 }
 
-std::optional<ResolvedPath> File::BeginOpen(std::string_view windows_path, FileErrorKind* why,
-                                            bool for_open) {
+ErrorOr<ResolvedPath> File::BeginOpen(std::string_view windows_path, bool for_open) {
   std::optional<ResolvedPath> path =
       for_open ? ResolveForOpen(windows_path) : Resolve(windows_path);
   // A name that resolved is taken over by the open or create that follows.
   if (!path) {
     Reset(FullPathName(windows_path).value_or(std::string(windows_path)));
-    SetWhy(why, FileErrorKind::kBadPath);
+    return kNameNamesNothing;
   }
-  return path;
+  return std::move(*path);
 }
 
-bool File::OpenForReading(std::string_view windows_path, FileErrorKind* why) {
-  std::optional<ResolvedPath> path = BeginOpen(windows_path, why, /*for_open=*/true);
-  return path && OpenForReading(*path, why);
+Status File::OpenForReading(std::string_view windows_path) {
+  const ErrorOr<ResolvedPath> path = BeginOpen(windows_path, /*for_open=*/true);
+  if (!path) return path.error();
+  return OpenForReading(*path);
 }
 
-bool File::OpenForReading(const ResolvedPath& path, FileErrorKind* why) {
+Status File::OpenForReading(const ResolvedPath& path) {
   Reset(path.full_name);
-  if (!path.exists) {
-    SetWhy(why, FileErrorKind::kFileNotFound);
-    return false;
-  }
+  if (!path.exists) return Error::FromErrno(ENOENT);
   // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. It stays set: it
   // changes nothing for a regular file, and only a regular file is a file to Windows
   // (a folder, FIFO, device or socket is refused). A symbolic link is opened in a
@@ -111,66 +96,46 @@ bool File::OpenForReading(const ResolvedPath& path, FileErrorKind* why) {
     fd.Reset(::open(system_path.c_str(), kFlags));
     through_link_ = true;
   }
-  if (!fd.valid()) {
-    SetWhy(why, FileErrorKindFromErrno(errno));
-    return false;
-  }
+  if (!fd.valid()) return Error::FromErrno(errno);
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    SetWhy(why, FileErrorKind::kAccessDenied);
-    return false;
-  }
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Error::FromErrno(EACCES);
   // Not shared: refuse a file that someone else holds open, where the host can tell.
-  if (CheckSharing(fd.get()) == Sharing::kShared) {
-    SetWhy(why, FileErrorKind::kSharingViolation);
-    return false;
-  }
+  if (CheckSharing(fd.get()) == Sharing::kShared) return Error::FromErrno(EBUSY);
   fd_ = std::move(fd);
   length_ = static_cast<std::int64_t>(st.st_size);
   device_ = st.st_dev;
   inode_ = st.st_ino;
-  return true;
+  return {};
 }
 
-bool File::CreateForWriting(std::string_view windows_path, FileErrorKind* why) {
-  std::optional<ResolvedPath> path = BeginOpen(windows_path, why, /*for_open=*/false);
-  return path && CreateForWriting(*path, why);
+Status File::CreateForWriting(std::string_view windows_path) {
+  const ErrorOr<ResolvedPath> path = BeginOpen(windows_path, /*for_open=*/false);
+  if (!path) return path.error();
+  return CreateForWriting(*path);
 }
 
-bool File::CreateForWriting(const ResolvedPath& path, FileErrorKind* why) {
+Status File::CreateForWriting(const ResolvedPath& path) {
   Reset(path.full_name);
   // A name taken in any letter case is taken: a new file never replaces one.
-  if (path.exists) {
-    SetWhy(why, FileErrorKind::kAccessDenied);
-    return false;
-  }
+  if (path.exists) return Error::FromErrno(EEXIST);
   UniqueFd fd(::open(path.SystemPath().c_str(),
                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (!fd.valid()) {
-    SetWhy(why, FileErrorKindFromErrno(errno));
-    return false;
-  }
+  if (!fd.valid()) return Error::FromErrno(errno);
   fd_ = std::move(fd);
   NoteEntryCreated(path.folder, path.name);
-  return true;
+  return {};
 }
 
-bool File::CreateForWriting(const HeldEntry& entry, FileErrorKind* why) {
+Status File::CreateForWriting(const HeldEntry& entry) {
   Reset(entry.full_name);
-  if (entry.exists) {
-    SetWhy(why, FileErrorKind::kAccessDenied);
-    return false;
-  }
+  if (entry.exists) return Error::FromErrno(EEXIST);
   UniqueFd fd(::openat(entry.folder_fd, entry.name.c_str(),
                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (!fd.valid()) {
-    SetWhy(why, FileErrorKindFromErrno(errno));
-    return false;
-  }
+  if (!fd.valid()) return Error::FromErrno(errno);
   fd_ = std::move(fd);
   struct stat folder {};
   if (::fstat(entry.folder_fd, &folder) == 0) NoteEntryCreated(folder, entry.name);
-  return true;
+  return {};
 }
 
 std::uint64_t File::GetLength() {
@@ -191,12 +156,16 @@ std::size_t File::Read(void* buffer, std::size_t count) {
 }
 
 void File::Write(const void* buffer, std::size_t count) {
-  WriteAll(fd_.get(), buffer, count, file_name_);
+  if (const Status written = WriteAll(fd_.get(), buffer, count); !written) {
+    throw FileError(written.error(), file_name_);
+  }
 }
 
-bool File::MarkAsReader() {
+Status File::MarkAsReader() {
+  if (!fd_.valid()) return Error::FromErrno(EBADF);
   // Shared: readers never wait for one another; only the question below conflicts.
-  return fd_.valid() && ::flock(fd_.get(), LOCK_SH | LOCK_NB) == 0;
+  if (::flock(fd_.get(), LOCK_SH | LOCK_NB) != 0) return Error::FromErrno(errno);
+  return {};
 }
 
 bool IsMarkedByAReader(std::string_view windows_path) {
@@ -215,7 +184,7 @@ void File::Close() {
   if (!fd_.valid()) return;
   length_ = -1;
   // Closed whatever close says: the descriptor is gone either way on Linux.
-  if (!fd_.Close()) throw FileError(FileErrorKindFromErrno(errno), file_name_, errno);
+  if (const Status closed = fd_.Close(); !closed) throw FileError(closed.error(), file_name_);
 }
 
 }  // namespace platform

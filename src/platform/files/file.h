@@ -5,10 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/base/error_or.h"
 #include "platform/base/unique_fd.h"
 #include "platform/files/file_error.h"
 #include "platform/files/held_folder.h"
@@ -16,8 +16,9 @@
 
 namespace platform {
 
-/// One open file. Opens report failure as a result; reads, writes, the length and
-/// close raise FileError. The destructor closes a file still open, quietly.
+/// One open file. Opens report failure as a Status; reads, writes, the length and
+/// close raise FileError, as a copy cannot answer them where it stands. The destructor
+/// closes a file still open, quietly.
 class File {
  public:
   File() = default;
@@ -25,20 +26,21 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  /// Opens an existing file for reading, not shared: fails while another program
-  /// holds it open (where the host can tell). `why` receives the kind on failure.
-  bool OpenForReading(std::string_view windows_path, FileErrorKind* why = nullptr);
+  /// Opens an existing file for reading, not shared: fails with kSharingViolation while
+  /// another program holds it open (where the host can tell), kFileNotFound when there
+  /// is none, kBadPath when the name names nothing, kAccessDenied for no regular file.
+  Status OpenForReading(std::string_view windows_path);
   /// The same for a name already resolved: the host file found is opened directly.
-  bool OpenForReading(const ResolvedPath& path, FileErrorKind* why = nullptr);
+  Status OpenForReading(const ResolvedPath& path);
 
   /// Creates a new file for writing with normal attributes. Never replaces an
-  /// existing file and never follows a symbolic link.
-  bool CreateForWriting(std::string_view windows_path, FileErrorKind* why = nullptr);
+  /// existing file (kAccessDenied) and never follows a symbolic link.
+  Status CreateForWriting(std::string_view windows_path);
   /// The same for a name already resolved (fails when it exists).
-  bool CreateForWriting(const ResolvedPath& path, FileErrorKind* why = nullptr);
+  Status CreateForWriting(const ResolvedPath& path);
   /// The same for an entry found below a held folder: created relative to its folder's
   /// descriptor.
-  bool CreateForWriting(const HeldEntry& entry, FileErrorKind* why = nullptr);
+  Status CreateForWriting(const HeldEntry& entry);
 
   /// Length in bytes. Raises FileError.
   std::uint64_t GetLength();
@@ -51,9 +53,9 @@ class File {
 
   /// Takes a shared advisory lock (flock) on the open file, kept until the file is
   /// closed: a mark that readers of this program leave, which IsMarkedByAReader finds
-  /// where a lease can only say that someone holds the file. False when the host
+  /// where a lease can only say that someone holds the file. Fails when the host
   /// gives no such lock.
-  bool MarkAsReader();
+  Status MarkAsReader();
 
   bool IsOpen() const { return fd_.valid(); }
   /// True when `status` (a stat or lstat) is of the file open here: the same device
@@ -70,10 +72,8 @@ class File {
 
  private:
   /// Resolves the name for the open or create that follows (which closes a file still
-  /// open); an empty optional when the name names nothing, with `why` set and a file
-  /// still open closed here.
-  std::optional<ResolvedPath> BeginOpen(std::string_view windows_path, FileErrorKind* why,
-                                        bool for_open);
+  /// open); kBadPath when the name names nothing, a file still open closed here.
+  ErrorOr<ResolvedPath> BeginOpen(std::string_view windows_path, bool for_open);
   /// Closes a file still open and records the full name.
   void Reset(std::string file_name);
 

@@ -3,38 +3,25 @@
 
 #include <exception>
 #include <string>
+#include <utility>
+
+#include "platform/base/error_or.h"
 
 namespace platform {
-
-/// The kind of a file error, in the framework's terms.
-enum class FileErrorKind {
-  kGeneric,
-  kFileNotFound,
-  kBadPath,
-  kTooManyOpenFiles,
-  kAccessDenied,
-  kInvalidFile,
-  kRemoveCurrentDir,
-  kDirectoryFull,
-  kBadSeek,
-  kHardIO,
-  kSharingViolation,
-  kLockViolation,
-  kDiskFull,
-  kEndOfFile,
-};
-
-/// Maps a host errno value to the kind of file error it means.
-FileErrorKind FileErrorKindFromErrno(int error_number);
 
 /// A short English phrase for the kind ("disk full", "access denied", ...).
 const char* DescribeFileErrorKind(FileErrorKind kind);
 
-/// Raised by file reads, writes, length queries, closes and deletes that fail.
-/// Carries the Windows name of the file and the kind of error.
+/// Raised where a failure cannot be answered where it happens: the reads, writes,
+/// length queries and closes of a File (a copy), the list reader. Carries the Windows
+/// name of the file, the kind of error and the errno behind it. Everything else that
+/// may fail gives an Error (base/error_or.h), which the caller may raise as one.
 class FileError : public std::exception {
  public:
   FileError(FileErrorKind kind, std::string windows_file_name, int os_error = 0);
+  /// The error of an operation that the caller cannot answer where it stands.
+  FileError(const Error& error, std::string windows_file_name)
+      : FileError(error.kind, std::move(windows_file_name), error.os_error) {}
 
   FileErrorKind kind() const { return kind_; }
   const std::string& file_name() const { return file_name_; }

@@ -20,67 +20,59 @@ FileAttributes AttributesOf(const struct stat& st) {
 
 // The status of what a resolved entry names: its own when it is no link (the lookup
 // read it already), else its target's.
-std::optional<FileAttributes> AttributesOfEntry(const ResolvedPath& path) {
+ErrorOr<FileAttributes> AttributesOfEntry(const ResolvedPath& path) {
   struct stat st = path.status;
-  if (S_ISLNK(st.st_mode) && ::stat(path.SystemPath().c_str(), &st) != 0) return std::nullopt;
+  if (S_ISLNK(st.st_mode) && ::stat(path.SystemPath().c_str(), &st) != 0) {
+    return Error::FromErrno(errno);
+  }
   return AttributesOf(st);
 }
 
 }  // namespace
 
-std::optional<FileAttributes> GetFileAttributes(std::string_view windows_path) {
+ErrorOr<FileAttributes> GetFileAttributes(std::string_view windows_path) {
   auto path = Resolve(windows_path);
-  if (!path || !path->exists) return std::nullopt;
+  if (!path) return kNameNamesNothing;
+  if (!path->exists) return Error::FromErrno(ENOENT);
   return AttributesOfEntry(*path);
 }
 
-std::optional<FileAttributes> QueryFileStatus(std::string_view windows_path) {
+ErrorOr<FileAttributes> QueryFileStatus(std::string_view windows_path) {
   auto path = Resolve(windows_path);
-  if (!path) return std::nullopt;
+  if (!path) return kNameNamesNothing;
   return QueryFileStatus(*path);
 }
 
-std::optional<FileAttributes> QueryFileStatus(const ResolvedPath& path) {
+ErrorOr<FileAttributes> QueryFileStatus(const ResolvedPath& path) {
   // A directory search finds entries, and neither a root nor "name\" is an entry. The
   // volume of the root must be a mapped drive whose folder exists: an entry found below
   // it says so, as nothing is found on a drive without one.
-  if (path.trailing_separator || path.name.empty() || !path.exists) return std::nullopt;
+  if (path.trailing_separator || path.name.empty() || !path.exists) {
+    return Error::FromErrno(ENOENT);
+  }
   return AttributesOfEntry(path);
 }
 
-bool CreateDirectory(std::string_view windows_path) {
+Status CreateDirectory(std::string_view windows_path) {
   auto path = Resolve(windows_path);
-  if (!path || path->exists) return false;
-  if (::mkdir(path->SystemPath().c_str(), 0777) != 0) return false;
+  if (!path) return kNameNamesNothing;
+  if (path->exists) return Error::FromErrno(EEXIST);
+  if (::mkdir(path->SystemPath().c_str(), 0777) != 0) return Error::FromErrno(errno);
   NoteEntryCreated(path->folder, path->name);
-  return true;
+  return {};
 }
 
-std::optional<RemoveFailure> TryRemoveFile(const ResolvedPath& path) {
-  if (!path.exists) return RemoveFailure{FileErrorKind::kFileNotFound, ENOENT};
+Status TryRemoveFile(const ResolvedPath& path) {
+  if (!path.exists) return Error::FromErrno(ENOENT);
   // Deleting a folder is not a file delete; a file without the owner's write bit is
   // read-only, which root would otherwise delete without a word.
   const mode_t mode = path.status.st_mode;
   if (S_ISDIR(mode) || path.name.empty() || (S_ISREG(mode) && (mode & S_IWUSR) == 0)) {
-    return RemoveFailure{FileErrorKind::kAccessDenied, EACCES};
+    return Error::FromErrno(EACCES);
   }
-  if (::unlink(path.SystemPath().c_str()) != 0) {
-    const int error = errno;
-    return RemoveFailure{FileErrorKindFromErrno(error), error};
-  }
+  if (::unlink(path.SystemPath().c_str()) != 0) return Error::FromErrno(errno);
   NoteEntryRemoved(path.folder, path.name);
-  return std::nullopt;
-}
-
-void RemoveFile(std::string_view windows_path) {
-  auto path = Resolve(windows_path);
-  if (!path) {
-    throw FileError(FileErrorKind::kBadPath,
-                    FullPathName(windows_path).value_or(std::string(windows_path)), ENOENT);
-  }
-  if (auto failure = TryRemoveFile(*path)) {
-    throw FileError(failure->kind, path->full_name, failure->os_error);
-  }
+  return {};
 }
 
 }  // namespace platform

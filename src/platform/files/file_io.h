@@ -1,15 +1,8 @@
 #pragma once
 // The descriptor-level steps behind File, apart so that they can be tried on any
-// descriptor (a pipe, /dev/full) in tests.
-
-#include <cstddef>
-#include <string>
+// descriptor (a pipe) in tests.
 
 namespace platform {
-
-/// WriteAll (base/write_all.h), raising FileError naming `windows_name` on failure: ENOSPC is a
-/// full disk, any other errno the kind it means.
-void WriteAll(int fd, const void* buffer, std::size_t count, const std::string& windows_name);
 
 /// What a write lease says about other descriptors open on the file of `fd`.
 enum class Sharing {

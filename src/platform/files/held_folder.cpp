@@ -20,10 +20,6 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-void SetWhy(FileErrorKind* why, FileErrorKind kind) {
-  if (why != nullptr) *why = kind;
-}
-
 FolderIdentity IdentityOf(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return {};
@@ -53,23 +49,20 @@ bool LiesInside(int fd, const FolderIdentity& top) {
 }
 
 // Opens the folder `name` of the folder open at `parent` without following a link; a
-// link is followed only when the folder it leads to lies inside `top`. -1 with errno
-// set otherwise (EACCES for a link that leads out).
-int OpenFolderStep(int parent, const std::string& name, const FolderIdentity& top) {
-  const int fd = ::openat(parent, name.c_str(), kFolderFlags | O_NOFOLLOW);
-  if (fd >= 0 || (errno != ELOOP && errno != ENOTDIR)) return fd;
+// link is followed only when the folder it leads to lies inside `top` (EACCES for a
+// link that leads out).
+ErrorOr<UniqueFd> OpenFolderStep(int parent, const std::string& name, const FolderIdentity& top) {
+  UniqueFd fd(::openat(parent, name.c_str(), kFolderFlags | O_NOFOLLOW));
+  if (fd.valid()) return fd;
+  if (errno != ELOOP && errno != ENOTDIR) return Error::FromErrno(errno);
   struct stat st {};
   if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
-    errno = ENOTDIR;
-    return -1;
+    return Error::FromErrno(ENOTDIR);
   }
   UniqueFd followed(::openat(parent, name.c_str(), kFolderFlags));
-  if (!followed.valid()) return -1;
-  if (!LiesInside(followed.get(), top)) {
-    errno = EACCES;
-    return -1;
-  }
-  return followed.Release();
+  if (!followed.valid()) return Error::FromErrno(errno);
+  if (!LiesInside(followed.get(), top)) return Error::FromErrno(EACCES);
+  return followed;
 }
 
 // The components of a host path below `folder` ("/p/c:" and "/p/c:/a/b" => {a, b});
@@ -101,35 +94,24 @@ std::optional<std::vector<std::string>> HostComponentsBelow(const std::string& f
 
 }  // namespace
 
-std::optional<HeldFolder> HeldFolder::Open(std::string_view windows_folder, FileErrorKind* why) {
+ErrorOr<HeldFolder> HeldFolder::Open(std::string_view windows_folder) {
   const std::optional<ResolvedPath> resolved = Resolve(windows_folder);
-  if (!resolved || !resolved->exists) {
-    SetWhy(why, resolved ? FileErrorKind::kFileNotFound : FileErrorKind::kBadPath);
-    return std::nullopt;
-  }
+  if (!resolved) return kNameNamesNothing;
+  if (!resolved->exists) return Error::FromErrno(ENOENT);
   std::string full_name = resolved->full_name;
   if (full_name.size() > 3 && full_name.back() == '\\') full_name.pop_back();
   const std::optional<std::string> drive = DriveHostFolder(full_name.front());
   const std::string host = resolved->HostPath();
   const auto parts = drive ? HostComponentsBelow(*drive, host) : std::nullopt;
-  if (!parts) {
-    SetWhy(why, FileErrorKind::kBadPath);
-    return std::nullopt;
-  }
+  if (!parts) return kNameNamesNothing;
 
   UniqueFd folder(::open(drive->c_str(), kFolderFlags));
-  if (!folder.valid()) {
-    SetWhy(why, FileErrorKindFromErrno(errno));
-    return std::nullopt;
-  }
+  if (!folder.valid()) return Error::FromErrno(errno);
   const FolderIdentity top = IdentityOf(folder.get());
   for (const std::string& part : *parts) {
-    UniqueFd next(OpenFolderStep(folder.get(), part, top));
-    if (!next.valid()) {
-      SetWhy(why, FileErrorKindFromErrno(errno));
-      return std::nullopt;
-    }
-    folder = std::move(next);
+    ErrorOr<UniqueFd> next = OpenFolderStep(folder.get(), part, top);
+    if (!next) return next.error();
+    folder = std::move(*next);
   }
 
   HeldFolder held;
@@ -143,27 +125,27 @@ std::optional<HeldFolder> HeldFolder::Open(std::string_view windows_folder, File
 }
 
 bool HeldFolder::StillInPlace() const {
-  const std::optional<HeldFolder> again = Open(full_name_ + "\\");
+  const ErrorOr<HeldFolder> again = Open(full_name_ + "\\");
   return again && again->identity_ == identity_;
 }
 
-std::optional<HeldEntry> HeldFolder::Find(std::string_view windows_path, bool* below) const {
+ErrorOr<HeldEntry> HeldFolder::Find(std::string_view windows_path, bool* below) const {
   if (below != nullptr) *below = false;
   const std::optional<std::string> full = FullPathName(windows_path);
   if (!full || full->size() <= folded_prefix_.size() ||
       ToUpper(std::string_view(*full).substr(0, folded_prefix_.size())) != folded_prefix_) {
-    return std::nullopt;
+    return kNameNamesNothing;
   }
   if (below != nullptr) *below = true;
   // A full name has single separators; one at its end names a folder, no file.
   const std::string_view rest = std::string_view(*full).substr(folded_prefix_.size());
   std::vector<std::string_view> parts = SplitComponents(rest);
   for (const std::string_view part : parts) {
-    if (part.empty() || HasForbiddenCharacter(part)) return std::nullopt;
+    if (part.empty() || HasForbiddenCharacter(part)) return kNameNamesNothing;
   }
   // A name the viewer could not open is never made: a device, or one too long.
   if (IsDosDeviceName(parts.back()) || CountCharacters(*full) > kMaxAnsiPathCharacters) {
-    return std::nullopt;
+    return kNameNamesNothing;
   }
 
   HeldEntry entry;
@@ -173,17 +155,17 @@ std::optional<HeldEntry> HeldFolder::Find(std::string_view windows_path, bool* b
   struct stat folder_status {};
   for (std::size_t i = 0; i < parts.size(); ++i) {
     // One status of the folder, from its descriptor, checks the cached names against it.
-    if (::fstat(entry.folder_fd, &folder_status) != 0) return std::nullopt;
+    if (::fstat(entry.folder_fd, &folder_status) != 0) return Error::FromErrno(errno);
     const std::optional<FoundEntry> found =
         LookUpEntryIn(entry.folder_host, folder_status, parts[i], /*follow_links=*/false,
                       /*want_status=*/false);
     std::string name = found ? found->name : std::string(parts[i]);
     if (i + 1 < parts.size()) {
-      if (!found) return std::nullopt;
-      UniqueFd next(OpenFolderStep(entry.folder_fd, name, identity_));
-      if (!next.valid()) return std::nullopt;
+      if (!found) return kNameNamesNothing;
+      ErrorOr<UniqueFd> next = OpenFolderStep(entry.folder_fd, name, identity_);
+      if (!next) return next.error();
       entry.folder_host = JoinHostPath(entry.folder_host, name);
-      entry.subfolder = std::move(next);
+      entry.subfolder = std::move(*next);
       entry.folder_fd = entry.subfolder.get();
       continue;
     }
@@ -193,28 +175,25 @@ std::optional<HeldEntry> HeldFolder::Find(std::string_view windows_path, bool* b
       if (::fstatat(entry.folder_fd, entry.name.c_str(), &entry.status, AT_SYMLINK_NOFOLLOW) == 0) {
         entry.exists = true;
       } else if (errno != ENOENT) {
-        return std::nullopt;
+        return Error::FromErrno(errno);
       }
     }
   }
   return entry;
 }
 
-std::optional<RemoveFailure> TryRemoveFile(const HeldEntry& entry) {
-  if (!entry.exists) return RemoveFailure{FileErrorKind::kFileNotFound, ENOENT};
+Status TryRemoveFile(const HeldEntry& entry) {
+  if (!entry.exists) return Error::FromErrno(ENOENT);
   // As for a resolved name: a folder is no file, and a file without the owner's write
   // bit is read-only, which root would otherwise delete without a word.
   const mode_t mode = entry.status.st_mode;
   if (S_ISDIR(mode) || (S_ISREG(mode) && (mode & S_IWUSR) == 0)) {
-    return RemoveFailure{FileErrorKind::kAccessDenied, EACCES};
+    return Error::FromErrno(EACCES);
   }
-  if (::unlinkat(entry.folder_fd, entry.name.c_str(), 0) != 0) {
-    const int error = errno;
-    return RemoveFailure{FileErrorKindFromErrno(error), error};
-  }
+  if (::unlinkat(entry.folder_fd, entry.name.c_str(), 0) != 0) return Error::FromErrno(errno);
   struct stat folder {};
   if (::fstat(entry.folder_fd, &folder) == 0) NoteEntryRemoved(folder, entry.name);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace platform

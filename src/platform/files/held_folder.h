@@ -5,13 +5,12 @@
 
 #include <sys/stat.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/base/error_or.h"
 #include "platform/base/folder_stamp.h"
 #include "platform/base/unique_fd.h"
-#include "platform/files/file_error.h"
 
 namespace platform {
 
@@ -33,28 +32,28 @@ class HeldFolder {
   /// each component below it in turn, without following a symbolic link. A link met on
   /// the way is followed only when the folder it leads to lies inside the drive (seen
   /// by walking up from that folder's descriptor to the drive's host folder, device and
-  /// inode), so a link that leaves the drive is refused with kAccessDenied. Empty
-  /// optional when the folder cannot be held, with the reason in `why`.
+  /// inode), so a link that leaves the drive is refused with kAccessDenied. The error
+  /// says why the folder cannot be held.
   ///
   ///   C:\Viewer\Sunsets, a folder                         => held
   ///   C:\Viewer\Sunsets -> ../Albums/Sunsets (on drive C:) => held: drive_c/Albums/Sunsets
   ///   C:\Viewer\Sunsets -> /tmp/elsewhere                 => kAccessDenied
   ///   C:\Viewer\Missing                                   => kFileNotFound
-  static std::optional<HeldFolder> Open(std::string_view windows_folder,
-                                        FileErrorKind* why = nullptr);
+  static ErrorOr<HeldFolder> Open(std::string_view windows_folder);
 
   /// The entry that `windows_path` names, when its full name lies below this folder
   /// (compared without regard to case): each folder between opened as Open opens a
   /// component, except that a link must lead to a folder inside this one; the last name
-  /// matched as every name is and checked relative to its folder's descriptor. Empty
-  /// optional when the name lies elsewhere (`below` false) or names nothing there
-  /// (`below` true: a forbidden character, a DOS device name, a full name longer than
-  /// the viewer can open, a missing folder, a link leading out).
+  /// matched as every name is and checked relative to its folder's descriptor. Fails
+  /// when the name lies elsewhere (`below` false, kBadPath) or names nothing there
+  /// (`below` true: kBadPath for a forbidden character, a DOS device name, a full name
+  /// longer than the viewer can open; the error of the open for a missing folder or a
+  /// link leading out).
   ///
   ///   held C:\Viewer\Sunsets:  c:\viewer\sunsets\a.jpg     => a.jpg, in the held folder
   ///                            C:\Viewer\Sunsets\Sub\b.jpg => b.jpg, in Sub
   ///                            C:\Viewer\Other\a.jpg       => none, below false
-  std::optional<HeldEntry> Find(std::string_view windows_path, bool* below = nullptr) const;
+  ErrorOr<HeldEntry> Find(std::string_view windows_path, bool* below = nullptr) const;
 
   /// True when the folder's name still leads to this very folder, opened by the same
   /// rules: false once it was moved, or swapped for a link, since it was opened.

@@ -14,12 +14,12 @@ constexpr char kCtrlZ = 26;
 }  // namespace
 
 ListFileReader::ListFileReader(std::string_view windows_path) {
-  FileErrorKind why = FileErrorKind::kGeneric;
-  if (!file_.OpenForReading(windows_path, &why)) {
-    throw FileError(why, FullPathName(windows_path).value_or(std::string(windows_path)));
+  if (const Status opened = file_.OpenForReading(windows_path); !opened) {
+    throw FileError(opened.error(), FullPathName(windows_path).value_or(std::string(windows_path)));
   }
-  // So that a second reader of the same list can tell that it is ours that holds it.
-  file_.MarkAsReader();
+  // So that a second reader of the same list can tell that it is ours that holds it;
+  // where the host gives no such lock, a second reader meets the sharing check instead.
+  static_cast<void>(file_.MarkAsReader());
 }
 
 bool ListFileReader::IsReadByAnother(std::string_view windows_path) {

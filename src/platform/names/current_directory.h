@@ -5,15 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/error_or.h"
+
 namespace platform {
 
 /// Resolver::GetCurrentDirectory of the default resolver: "C:\pkg", "D:\" at a drive
 /// root; empty when it cannot be read or no drive holds it.
 std::string GetCurrentDirectory();
 
-/// Resolver::SetCurrentDirectory of the default resolver. False when the path names no
+/// Resolver::SetCurrentDirectory of the default resolver. Fails when the path names no
 /// folder.
-bool SetCurrentDirectory(std::string_view windows_path);
+Status SetCurrentDirectory(std::string_view windows_path);
 
 /// Resolver::AdoptHostCurrentDirectory of the default resolver: the process changed its
 /// directory by other means (chdir in a test or a library).

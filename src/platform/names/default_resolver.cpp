@@ -99,7 +99,7 @@ std::size_t NameLookupScanCount() { return DefaultResolver()->scan_count(); }
 
 std::string GetCurrentDirectory() { return DefaultResolver()->GetCurrentDirectory(); }
 
-bool SetCurrentDirectory(std::string_view windows_path) {
+Status SetCurrentDirectory(std::string_view windows_path) {
   return DefaultResolver()->SetCurrentDirectory(windows_path);
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 #include "platform/names/path_names.h"
@@ -175,16 +176,17 @@ std::optional<HostFile> Resolver::ResolveHostFile(std::string_view windows_path,
   return HostFile{resolved->HostPath(), resolved->exists};
 }
 
-bool Resolver::SetCurrentDirectory(std::string_view windows_path) {
+Status Resolver::SetCurrentDirectory(std::string_view windows_path) {
   auto resolved = Resolve(windows_path);
-  if (!resolved || !resolved->exists) return false;
+  if (!resolved) return kNameNamesNothing;
+  if (!resolved->exists) return Error::FromErrno(ENOENT);
   const std::string host = resolved->SystemPath();
   struct stat st = resolved->status;
-  if (S_ISLNK(st.st_mode) && ::stat(host.c_str(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode)) return false;
-  if (::chdir(host.c_str()) != 0) return false;
+  if (S_ISLNK(st.st_mode) && ::stat(host.c_str(), &st) != 0) return Error::FromErrno(errno);
+  if (!S_ISDIR(st.st_mode)) return Error::FromErrno(ENOTDIR);
+  if (::chdir(host.c_str()) != 0) return Error::FromErrno(errno);
   current_.Forget();
-  return true;
+  return {};
 }
 
 }  // namespace platform

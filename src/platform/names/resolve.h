@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include <string_view>
 
 #include "platform/base/bounded_lru.h"
+#include "platform/base/error_or.h"
 #include "platform/base/host_path.h"
 #include "platform/names/drives.h"
 #include "platform/names/folder_name.h"
@@ -53,6 +55,11 @@ struct HostFile {
   std::string path;  ///< host path; the last component in the caller's spelling when absent
   bool exists = false;
 };
+
+/// The error of a Windows name that names nothing on the host (Resolve finds no place
+/// for it): a folder on the way is missing, the drive has no medium, a component holds
+/// a forbidden character.
+inline constexpr Error kNameNamesNothing{FileErrorKind::kBadPath, ENOENT};
 
 /// The Windows names of one prefix.
 ///
@@ -127,8 +134,8 @@ class Resolver {
   std::string GetCurrentDirectory() { return current_.Name(); }
 
   /// Changes the process's current directory to the folder that the Windows path names.
-  /// False when it names no folder.
-  bool SetCurrentDirectory(std::string_view windows_path);
+  /// Fails when it names no folder (kNameNamesNothing, ENOENT, ENOTDIR) or chdir fails.
+  Status SetCurrentDirectory(std::string_view windows_path);
 
   /// The process changed its directory by other means (chdir in a test or a library,
   /// another resolver): the next question reads it again.

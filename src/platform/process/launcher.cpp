@@ -149,28 +149,24 @@ bool StartProgram(std::string_view windows_path, std::string* reason) {
   }
   // The launcher runs in its own folder, the viewer's, as a program started from
   // there expects.
-  if (StartDetached(argv, reason, SplitHostPath(program).folder)) return true;
+  const Status started = StartDetached(argv, SplitHostPath(program).folder);
+  if (started) return true;
   // Started as it is, a Windows program fails for want of wine, not of its own.
   if (windowsProgram && argv.size() == 1) {
     return fail("a Windows program needs wine, and there is no wine on PATH");
   }
-  return false;
+  return fail(std::strerror(started.error().os_error));
 }
 
-bool StartDetached(const std::vector<std::string>& argv, std::string* reason,
-                   const std::string& folder) {
-  const auto fail = [reason](int error) {
-    if (reason != nullptr) *reason = std::strerror(error);
-    return false;
-  };
-  if (argv.empty()) return fail(EINVAL);
+Status StartDetached(const std::vector<std::string>& argv, const std::string& folder) {
+  if (argv.empty()) return Error::FromErrno(EINVAL);
   std::vector<std::string> arguments = argv;
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
 
   SpawnSettings settings(folder);
-  if (!settings.ok()) return fail(ENOMEM);
+  if (!settings.ok()) return Error::FromErrno(ENOMEM);
   pid_t pid = 0;
   // posix_spawn(p) reports a failed exec (no execute bit, not a program) as its result.
   const bool search_path = argv.front().find('/') == std::string::npos;
@@ -178,9 +174,9 @@ bool StartDetached(const std::vector<std::string>& argv, std::string* reason,
                                                 settings.attributes(), pointers.data(), environ)
                                  : posix_spawn(&pid, arguments.front().c_str(), settings.actions(),
                                                settings.attributes(), pointers.data(), environ);
-  if (result != 0) return fail(result);
+  if (result != 0) return Error::FromErrno(result);
   ReapLater(pid);
-  return true;
+  return {};
 }
 
 void SleepMilliseconds(unsigned milliseconds) {

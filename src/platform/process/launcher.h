@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/error_or.h"
+
 namespace platform {
 
 /// Starts the program that the Windows path names, with no arguments, in its own
@@ -28,10 +30,8 @@ bool StartProgram(std::string_view windows_path, std::string* reason = nullptr);
 /// Starts argv[0] (looked up on PATH when it has no '/') with the given arguments, in
 /// the same way: a new session, the standard descriptors on /dev/null and no other,
 /// not waited for; in `folder` when one is given, else in the current directory.
-/// False when it could not be started, with the system's reason in `reason` when
-/// given.
-bool StartDetached(const std::vector<std::string>& argv, std::string* reason = nullptr,
-                   const std::string& folder = "");
+/// Fails with the system's error when it could not be started (EINVAL for no argv[0]).
+Status StartDetached(const std::vector<std::string>& argv, const std::string& folder = "");
 
 /// Sleeps for the given number of milliseconds.
 void SleepMilliseconds(unsigned milliseconds);

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/error_or.h"
+
 namespace platform {
 
 /// The value of `key` in `section` (of a Unicode profile: converted to the ANSI code
@@ -28,10 +30,11 @@ int GetProfileInt(std::string_view section, std::string_view key, int default_va
 
 /// Stores the value, creating the file, section and key as needed, keeping every
 /// other byte and the file's encoding (a Unicode profile stays Unicode, with its mark);
-/// atomic (temporary file and rename). False when it could not store it, also when a
-/// text has no Unicode spelling for a Unicode profile.
-bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
-                        std::string_view file_name);
+/// atomic (temporary file and rename). Fails when it could not store it (kAccessDenied,
+/// EACCES for a read-only file or folder; EILSEQ when a text has no Unicode spelling
+/// for a Unicode profile).
+Status WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                          std::string_view file_name);
 
 /// Where a profile name leads, resolved once for the reads, the lock and the write of
 /// one read-modify-write.
@@ -41,8 +44,8 @@ struct ProfileHost {
                              ///< target); empty when the name leads to no place
   bool exists = false;       ///< something is at `path`
   struct stat status {};     ///< its status (for a link, the target's) when it exists
-  int error = 0;             ///< why there is no place (an errno value, ENOENT for a
-                             ///< missing folder or a dangling link)
+  Error error;               ///< why there is no place (ENOENT for a missing folder or a
+                             ///< dangling link, EISDIR for a folder's name)
 };
 
 /// The host file that a profile name denotes: a name without a directory part ('\\',
@@ -59,39 +62,33 @@ ProfileHost ProfileHostPath(std::string_view file_name);
 
 /// The bytes of the profile as the file holds them (ProfileAsAnsiText gives what an ANSI
 /// program reads of them): an empty optional when there is no file (or no place).
-/// Throws FileError, naming the profile's Windows name, when a file is there that
-/// cannot be read: a refused open, a failed read, or something other than a file.
-std::optional<std::string> ReadProfileFile(const ProfileHost& where);
+/// Fails when a file is there that cannot be read: a refused open, a failed read, or
+/// something other than a file (kAccessDenied).
+ErrorOr<std::optional<std::string>> ReadProfileFile(const ProfileHost& where);
 
 /// Given the profile's bytes (empty optional: no file), the bytes to store, or an
 /// empty optional to store nothing.
 using ProfileEdit =
     std::function<std::optional<std::string>(std::optional<std::string_view> bytes)>;
 
-/// How a profile update ended.
-struct ProfileUpdate {
-  enum class Outcome {
-    kStored,    ///< stored, or nothing to store (the edit asked for nothing, or the bytes
-                ///< stay the same)
-    kReadOnly,  ///< left alone: the file, or its folder, lacks its owner's write bit
-    kFailed,    ///< not stored, for `error`; the old file stays whole
-  };
-  Outcome outcome = Outcome::kStored;
-  int error = 0;  ///< the errno value of a failure
-
-  bool stored() const { return outcome == Outcome::kStored; }
+/// How a profile update that did not fail ended.
+enum class ProfileUpdate {
+  kStored,    ///< stored, or nothing to store (the edit asked for nothing, or the bytes
+              ///< stay the same)
+  kReadOnly,  ///< left alone: the file, or its folder, lacks its owner's write bit
 };
 
 /// Reads the profile once, hands its bytes to `edit` and stores what `edit` returns in
 /// one atomic replacement: a temporary file beside it, flushed, renamed over it, with
 /// the old file's owner and mode. A profile that is there but cannot be read fails
-/// before `edit` runs (what is there is never written over unseen).
+/// before `edit` runs (what is there is never written over unseen). A failure leaves
+/// the old file whole.
 ///
 /// Who may write: the owner's write bit of the file (and of its folder, where the new
 /// file is made) is the read-only attribute, honoured for every user, root too; past
 /// it the system decides for the user who runs the program, as it would for the
 /// viewer's own write (access(2) with W_OK: a file of another user with mode 644 is not
 /// written, a read-only mount neither; root passes, as root's own write would).
-ProfileUpdate UpdateProfile(const ProfileHost& where, const ProfileEdit& edit);
+ErrorOr<ProfileUpdate> UpdateProfile(const ProfileHost& where, const ProfileEdit& edit);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace platform {
@@ -43,7 +44,9 @@ TEST(UniqueFdTest, CloseSaysWhetherItWorkedAndLeavesNothingToCloseAgain) {
 
   // A descriptor closed behind the owner's back makes close() fail, once.
   ::close(reader.get());
-  EXPECT_FALSE(reader.Close());
+  const Status closed = reader.Close();
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(closed.error(), (Error{FileErrorKind::kInvalidFile, EBADF}));
   EXPECT_FALSE(reader.valid());
 }
 

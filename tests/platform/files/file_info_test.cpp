@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "platform/files/file_error.h"
+#include "platform/base/error_or.h"
+#include "platform/names/resolve.h"
 #include "support/temp_prefix.h"
 
 namespace {
@@ -44,8 +44,8 @@ struct AttributesCase {
   std::int64_t size;
 };
 
-void ExpectAttributes(const std::optional<FileAttributes>& got, const AttributesCase& c) {
-  ASSERT_EQ(got.has_value(), c.found) << c.path;
+void ExpectAttributes(const platform::ErrorOr<FileAttributes>& got, const AttributesCase& c) {
+  ASSERT_EQ(static_cast<bool>(got), c.found) << c.path;
   if (!got) return;
   EXPECT_EQ(got->directory, c.directory) << c.path;
   EXPECT_EQ(got->read_only, c.read_only) << c.path;
@@ -109,14 +109,14 @@ TEST_F(FileInfoTest, QueryFileStatus) {
 TEST_F(FileInfoTest, QueryFileStatusOfAFileBeyondFourGiB) {
   const std::int64_t big = (std::int64_t{4} << 30) + 5;
   ASSERT_EQ(truncate(TempPrefix::WriteFile(pkg_ + "/big.bin", "").c_str(), big), 0);  // sparse
-  const std::optional<FileAttributes> status = platform::QueryFileStatus("big.bin");
-  ASSERT_TRUE(status.has_value());
+  const platform::ErrorOr<FileAttributes> status = platform::QueryFileStatus("big.bin");
+  ASSERT_TRUE(status);
   EXPECT_EQ(status->size, big);
 }
 
 TEST_F(FileInfoTest, CreateDirectoryMakesOneFolderInTheCallersCase) {
   const mode_t old_mask = umask(027);
-  const bool made = platform::CreateDirectory("C:\\pkg\\NewFolder\\");
+  const platform::Status made = platform::CreateDirectory("C:\\pkg\\NewFolder\\");
   umask(old_mask);
   ASSERT_TRUE(made);
   struct stat st {};
@@ -129,9 +129,25 @@ TEST_F(FileInfoTest, CreateDirectoryMakesOneFolderInTheCallersCase) {
 }
 
 TEST_F(FileInfoTest, CreateDirectoryRefusals) {
-  for (const char* path : {"C:\\pkg\\Sub", "C:\\pkg\\SUB\\", "C:\\pkg\\ab.jpg", "C:\\",
-                           "C:\\pkg\\no\\such", "C:\\pkg\\a*b", "C:\\pkg\\a:b", "E:\\x", "Q:\\x"}) {
-    EXPECT_FALSE(platform::CreateDirectory(path)) << path;
+  using platform::FileErrorKind;
+  const struct {
+    const char* path;
+    FileErrorKind kind;
+  } cases[] = {
+      {"C:\\pkg\\Sub", FileErrorKind::kAccessDenied},  // there already, in any case
+      {"C:\\pkg\\SUB\\", FileErrorKind::kAccessDenied},
+      {"C:\\pkg\\ab.jpg", FileErrorKind::kAccessDenied},
+      {"C:\\", FileErrorKind::kAccessDenied},
+      {"C:\\pkg\\no\\such", FileErrorKind::kBadPath},  // no parent
+      {"C:\\pkg\\a*b", FileErrorKind::kBadPath},
+      {"C:\\pkg\\a:b", FileErrorKind::kBadPath},
+      {"E:\\x", FileErrorKind::kBadPath},  // no medium
+      {"Q:\\x", FileErrorKind::kBadPath},
+  };
+  for (const auto& c : cases) {
+    const platform::Status made = platform::CreateDirectory(c.path);
+    ASSERT_FALSE(made) << c.path;
+    EXPECT_EQ(made.error().kind, c.kind) << c.path;
   }
   EXPECT_FALSE(fs::exists(pkg_ + "/no"));
   EXPECT_FALSE(fs::exists(pkg_ + "/SUB"));
@@ -139,12 +155,13 @@ TEST_F(FileInfoTest, CreateDirectoryRefusals) {
 }
 
 TEST_F(FileInfoTest, RemoveFileDeletes) {
-  platform::RemoveFile("AB.jpg");
+  EXPECT_TRUE(TempPrefix::RemoveFile("AB.jpg"));
   EXPECT_FALSE(fs::exists(pkg_ + "/ab.jpg"));
-  EXPECT_FALSE(platform::QueryFileStatus("ab.jpg").has_value());
+  EXPECT_FALSE(platform::QueryFileStatus("ab.jpg"));
 }
 
 TEST_F(FileInfoTest, RemoveFileFailures) {
+  // The name is the one a message about the file gives: the full Windows name.
   struct {
     const char* path;
     platform::FileErrorKind kind;
@@ -158,13 +175,10 @@ TEST_F(FileInfoTest, RemoveFileFailures) {
       {"Q:\\x.txt", platform::FileErrorKind::kBadPath, "Q:\\x.txt"},
   };
   for (const auto& c : cases) {
-    try {
-      platform::RemoveFile(c.path);
-      ADD_FAILURE() << c.path << " was removed";
-    } catch (const platform::FileError& error) {
-      EXPECT_EQ(error.kind(), c.kind) << c.path;
-      EXPECT_EQ(error.file_name(), c.windows_name);
-    }
+    const platform::Status removed = TempPrefix::RemoveFile(c.path);
+    ASSERT_FALSE(removed) << c.path << " was removed";
+    EXPECT_EQ(removed.error().kind, c.kind) << c.path;
+    EXPECT_EQ(platform::FullPathName(c.path), c.windows_name);
   }
   EXPECT_EQ(TempPrefix::ReadFile(pkg_ + "/ro.txt"), "keep");
   EXPECT_TRUE(fs::is_directory(pkg_ + "/Sub"));
@@ -172,7 +186,7 @@ TEST_F(FileInfoTest, RemoveFileFailures) {
 
 TEST_F(FileInfoTest, RemoveFileDeletesALinkNotItsTarget) {
   fs::create_symlink("ro.txt", pkg_ + "/link.txt");
-  platform::RemoveFile("link.txt");
+  EXPECT_TRUE(TempPrefix::RemoveFile("link.txt"));
   EXPECT_FALSE(fs::is_symlink(pkg_ + "/link.txt"));
   EXPECT_EQ(TempPrefix::ReadFile(pkg_ + "/ro.txt"), "keep");
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/write_all.h"
 #include "platform/files/file_error.h"
 #include "platform/files/file_io.h"
 #include "support/host_probes.h"
@@ -63,7 +64,7 @@ TEST_F(FileTest, ReadsWhatIsThere) {
 TEST_F(FileTest, CreatesANewFileWithNormalAttributes) {
   const mode_t old_mask = umask(022);
   File file;
-  const bool created = file.CreateForWriting("C:\\PKG\\Copy.Bin");
+  const platform::Status created = file.CreateForWriting("C:\\PKG\\Copy.Bin");
   umask(old_mask);
   ASSERT_TRUE(created);
   EXPECT_EQ(file.file_name(), "C:\\PKG\\Copy.Bin");
@@ -93,9 +94,9 @@ TEST_F(FileTest, CreateNeverReplacesAndNeverFollowsALink) {
   };
   for (const auto& c : cases) {
     File file;
-    FileErrorKind why = FileErrorKind::kGeneric;
-    EXPECT_FALSE(file.CreateForWriting(c.path, &why)) << c.path;
-    EXPECT_EQ(why, c.kind) << c.path;
+    const platform::Status created = file.CreateForWriting(c.path);
+    ASSERT_FALSE(created) << c.path;
+    EXPECT_EQ(created.error().kind, c.kind) << c.path;
     EXPECT_FALSE(file.IsOpen());
   }
   EXPECT_EQ(TempPrefix::ReadFile(pkg_ + "/Source.bin"), "hello world");
@@ -114,9 +115,9 @@ TEST_F(FileTest, OpenForReadingFailures) {
   };
   for (const auto& c : cases) {
     File file;
-    FileErrorKind why = FileErrorKind::kGeneric;
-    EXPECT_FALSE(file.OpenForReading(c.path, &why)) << c.path;
-    EXPECT_EQ(why, c.kind) << c.path;
+    const platform::Status opened = file.OpenForReading(c.path);
+    ASSERT_FALSE(opened) << c.path;
+    EXPECT_EQ(opened.error().kind, c.kind) << c.path;
     EXPECT_FALSE(file.IsOpen());
   }
 }
@@ -134,9 +135,9 @@ TEST_F(FileTest, OpenFailsWhileAnotherDescriptorHoldsTheFile) {
     const int other = open((pkg_ + "/Source.bin").c_str(), flags);
     ASSERT_GE(other, 0);
     File file;
-    FileErrorKind why = FileErrorKind::kGeneric;
-    EXPECT_FALSE(file.OpenForReading("source.bin", &why));
-    EXPECT_EQ(why, FileErrorKind::kSharingViolation);
+    const platform::Status opened = file.OpenForReading("source.bin");
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().kind, FileErrorKind::kSharingViolation);
     close(other);
     EXPECT_TRUE(file.OpenForReading("source.bin"));
   }
@@ -175,18 +176,17 @@ TEST_F(FileTest, ErrorsCarryTheWindowsNameAndKind) {
   }
 }
 
+// The error of a failed write, raised as the copy raises it: kind, errno and the name.
 TEST(WriteAllTest, FullDeviceIsADiskFull) {
   const int fd = open("/dev/full", O_WRONLY);
   if (fd < 0) GTEST_SKIP() << "no /dev/full";
-  try {
-    platform::WriteAll(fd, "data", 4, "D:\\out.bin");
-    ADD_FAILURE() << "write to /dev/full succeeded";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.kind(), FileErrorKind::kDiskFull);
-    EXPECT_EQ(error.file_name(), "D:\\out.bin");
-    EXPECT_EQ(error.os_error(), ENOSPC);
-  }
+  const platform::Status written = platform::WriteAll(fd, "data", 4);
   close(fd);
+  ASSERT_FALSE(written) << "write to /dev/full succeeded";
+  const FileError error(written.error(), "D:\\out.bin");
+  EXPECT_EQ(error.kind(), FileErrorKind::kDiskFull);
+  EXPECT_EQ(error.file_name(), "D:\\out.bin");
+  EXPECT_EQ(error.os_error(), ENOSPC);
 }
 
 // The kernel stores what fits and returns a short count; Write goes on, and the write
@@ -235,12 +235,12 @@ TEST_F(FileTest, EveryWayOutClosesTheDescriptor) {
 // (EFBIG).
 TEST_F(FileTest, FailedOpensSayWhatKindOfError) {
   File file;
-  FileErrorKind why = FileErrorKind::kGeneric;
-  EXPECT_FALSE(file.OpenForReading("missing.bin", &why));
-  EXPECT_EQ(why, FileErrorKind::kFileNotFound);
-  why = FileErrorKind::kGeneric;
-  EXPECT_FALSE(file.CreateForWriting("SOURCE.bin", &why));
-  EXPECT_EQ(why, FileErrorKind::kAccessDenied);
+  const platform::Status opened = file.OpenForReading("missing.bin");
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error(), (platform::Error{FileErrorKind::kFileNotFound, ENOENT}));
+  const platform::Status created = file.CreateForWriting("SOURCE.bin");
+  ASSERT_FALSE(created);
+  EXPECT_EQ(created.error(), (platform::Error{FileErrorKind::kAccessDenied, EEXIST}));
 }
 
 // No call fails so here: root passes every permission check, and no quota is set.

@@ -54,11 +54,10 @@ TEST_F(HeldFolderTest, OpensFoldersAndLinksThatStayOnTheDrive) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
-    FileErrorKind why = FileErrorKind::kGeneric;
-    const std::optional<HeldFolder> held = HeldFolder::Open(c.folder, &why);
-    EXPECT_EQ(held.has_value(), !c.refused.has_value());
-    if (c.refused) {
-      EXPECT_EQ(why, *c.refused);
+    const platform::ErrorOr<HeldFolder> held = HeldFolder::Open(c.folder);
+    EXPECT_EQ(static_cast<bool>(held), !c.refused.has_value());
+    if (c.refused && !held) {
+      EXPECT_EQ(held.error().kind, *c.refused);
     }
   }
 }
@@ -68,7 +67,7 @@ TEST_F(HeldFolderTest, FindsNamesBelowItOnly) {
   TempPrefix::WriteFile(C("Viewer/Sunsets/Sub/b.jpg"), "B");
   fs::create_directory_symlink(outside_, C("Viewer/Sunsets/Out"));
   fs::create_directory_symlink("Sub", C("Viewer/Sunsets/In"));
-  const std::optional<HeldFolder> held = HeldFolder::Open(R"(C:\Viewer\Sunsets\)");
+  const platform::ErrorOr<HeldFolder> held = HeldFolder::Open(R"(C:\Viewer\Sunsets\)");
   ASSERT_TRUE(held);
   struct Case {
     const char* name;
@@ -93,9 +92,9 @@ TEST_F(HeldFolderTest, FindsNamesBelowItOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool below = !c.below;
-    const std::optional<HeldEntry> entry = held->Find(c.name, &below);
+    const platform::ErrorOr<HeldEntry> entry = held->Find(c.name, &below);
     EXPECT_EQ(below, c.below);
-    ASSERT_EQ(entry.has_value(), c.found);
+    ASSERT_EQ(static_cast<bool>(entry), c.found);
     if (!entry) continue;
     EXPECT_EQ(entry->name, c.on_disk);
     EXPECT_EQ(entry->exists, c.exists);
@@ -104,14 +103,14 @@ TEST_F(HeldFolderTest, FindsNamesBelowItOnly) {
 
 // Files made through an entry land in the folder held, whatever its name leads to now.
 TEST_F(HeldFolderTest, AFolderSwappedForALinkKeepsItsFilesAndIsNoticed) {
-  const std::optional<HeldFolder> held = HeldFolder::Open(R"(C:\Viewer\Sunsets\)");
+  const platform::ErrorOr<HeldFolder> held = HeldFolder::Open(R"(C:\Viewer\Sunsets\)");
   ASSERT_TRUE(held);
   EXPECT_TRUE(held->StillInPlace());
   fs::create_directory_symlink(outside_, C("Viewer/Decoy"));
   ASSERT_EQ(syscall(SYS_renameat2, AT_FDCWD, C("Viewer/Sunsets").c_str(), AT_FDCWD,
                     C("Viewer/Decoy").c_str(), RENAME_EXCHANGE),
             0);
-  const std::optional<HeldEntry> entry = held->Find(R"(C:\Viewer\Sunsets\new.jpg)");
+  const platform::ErrorOr<HeldEntry> entry = held->Find(R"(C:\Viewer\Sunsets\new.jpg)");
   ASSERT_TRUE(entry);
   File file;
   ASSERT_TRUE(file.CreateForWriting(*entry));

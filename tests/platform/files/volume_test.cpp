@@ -24,8 +24,10 @@ TEST_P(VolumeTest, MappedDriveGivesTheHostFigure) {
   // Other programs write to the same disk, so the figure is compared with the host's
   // taken just before and just after, with a little room.
   const std::int64_t before = testing_support::HostFreeBytes(prefix_.drive_c()).value_or(-2);
-  const std::int64_t ours = FreeBytes(root);
+  const ErrorOr<std::int64_t> free = FreeBytes(root);
   const std::int64_t after = testing_support::HostFreeBytes(prefix_.drive_c()).value_or(-2);
+  ASSERT_TRUE(free);
+  const std::int64_t ours = *free;
   constexpr std::int64_t kSlack = 1 << 20;
   EXPECT_GE(ours, std::min(before, after) - kSlack);
   EXPECT_LE(ours, std::max(before, after) + kSlack);
@@ -42,8 +44,9 @@ class NoVolumeTest : public testing::TestWithParam<const char*> {
   TempPrefix prefix_;
 };
 
-TEST_P(NoVolumeTest, GivesMinusOne) {
-  EXPECT_EQ(FreeBytes(GetParam()), -1);
+TEST_P(NoVolumeTest, GivesNoFigure) {
+  const ErrorOr<std::int64_t> free = FreeBytes(GetParam());
+  EXPECT_FALSE(free);
   EXPECT_FALSE(VolumeExists(GetParam()));
 }
 

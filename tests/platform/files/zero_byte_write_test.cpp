@@ -78,8 +78,10 @@ TEST_F(ZeroByteWriteTest, WriteAllGivesNoSpace) {
   ASSERT_TRUE(file.CreateForWriting("C:\\stuck\\raw.bin"));
   const int fd = ::open((stuck_ + "raw.bin").c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(WriteAll(fd, "data", 4), ENOSPC);
-  EXPECT_EQ(WriteAll(fd, "", 0), 0);  // nothing to write is no failure
+  const Status written = WriteAll(fd, "data", 4);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), (Error{FileErrorKind::kDiskFull, ENOSPC}));
+  EXPECT_TRUE(WriteAll(fd, "", 0));  // nothing to write is no failure
   ::close(fd);
 }
 
@@ -87,7 +89,9 @@ TEST_F(ZeroByteWriteTest, ProfileWriteFailsAndKeepsTheOldFile) {
   g_stuck_folder.store(nullptr);  // the old file goes in first; then the folder takes nothing
   const std::string profile = TempPrefix::WriteFile(stuck_ + "a.ini", "[S]\r\nk=old\r\n");
   g_stuck_folder.store(stuck_.c_str());
-  EXPECT_FALSE(WriteProfileString("S", "k", "new", "C:\\stuck\\a.ini"));
+  const Status stored = WriteProfileString("S", "k", "new", "C:\\stuck\\a.ini");
+  ASSERT_FALSE(stored);
+  EXPECT_EQ(stored.error().kind, FileErrorKind::kDiskFull);
   g_stuck_folder.store(nullptr);
   EXPECT_EQ(TempPrefix::ReadFile(profile), "[S]\r\nk=old\r\n");
 }

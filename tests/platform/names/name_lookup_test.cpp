@@ -119,7 +119,7 @@ TEST_F(NameLookupTest, OwnCreateAndDeleteKeepTheCacheCurrent) {
   ASSERT_TRUE(platform::CreateDirectory("C:\\pkg\\Folder"));
   EXPECT_EQ(Found("FOLDER\\"), "Folder");
 
-  platform::RemoveFile("c:\\pkg\\new.TXT");
+  ASSERT_TRUE(TempPrefix::RemoveFile("c:\\pkg\\new.TXT"));
   EXPECT_FALSE(fs::exists(folder_ + "/New.txt"));
   EXPECT_EQ(Found("NEW.TXT"), "");
   EXPECT_EQ(Found("new.txt"), "");
@@ -130,7 +130,7 @@ TEST_F(NameLookupTest, RemovingTheFirstOfSeveralCandidatesFindsTheNext) {
   Touch("ABC");
   Touch("Abc");
   EXPECT_EQ(Found("abc"), "ABC");
-  platform::RemoveFile("C:\\pkg\\ABC");
+  ASSERT_TRUE(TempPrefix::RemoveFile("C:\\pkg\\ABC"));
   EXPECT_EQ(Found("abc"), "Abc");
 }
 

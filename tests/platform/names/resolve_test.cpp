@@ -251,9 +251,9 @@ TEST_F(ResolveTest, RememberedFoldersBelongToTheirPrefix) {
 TEST_F(ResolveTest, OperationsActOnTheResolution) {
   auto missing = platform::Resolve("gone.jpg");
   ASSERT_TRUE(missing);
-  auto failure = platform::TryRemoveFile(*missing);
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->kind, platform::FileErrorKind::kFileNotFound);
+  platform::Status removed = platform::TryRemoveFile(*missing);
+  ASSERT_FALSE(removed);
+  EXPECT_EQ(removed.error().kind, platform::FileErrorKind::kFileNotFound);
   EXPECT_FALSE(platform::QueryFileStatus(*missing));
 
   platform::File file;
@@ -266,15 +266,15 @@ TEST_F(ResolveTest, OperationsActOnTheResolution) {
   auto found = platform::Resolve("GONE.jpg");
   ASSERT_TRUE(found && found->exists);
   EXPECT_EQ(platform::QueryFileStatus(*found)->size, 3);
-  EXPECT_EQ(platform::TryRemoveFile(*found), std::nullopt);
+  EXPECT_TRUE(platform::TryRemoveFile(*found));
   EXPECT_FALSE(fs::exists(pkg_ + "/gone.jpg"));
   EXPECT_EQ(Found("gone.jpg"), "");
 
   auto folder = platform::Resolve("album");
   ASSERT_TRUE(folder && folder->exists);
-  failure = platform::TryRemoveFile(*folder);
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->kind, platform::FileErrorKind::kAccessDenied);
+  removed = platform::TryRemoveFile(*folder);
+  ASSERT_FALSE(removed);
+  EXPECT_EQ(removed.error().kind, platform::FileErrorKind::kAccessDenied);
 
   // Resolved for an open, a name the cache knows is opened without a stat of its own.
   auto for_open = platform::ResolveForOpen("photo.jpg");

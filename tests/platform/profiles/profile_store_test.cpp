@@ -118,7 +118,7 @@ TEST_P(ProfileNameTest, ReadsAndWritesTheFileItNames) {
   EXPECT_EQ(GetProfileString("S", "k", "none", 512, c.name), found ? "old" : "none");
   EXPECT_EQ(GetProfileInt("S", "k", 7, c.name), found ? 0 : 7);
 
-  const bool written = WriteProfileString("S", "k", "new", c.name);
+  const bool written = static_cast<bool>(WriteProfileString("S", "k", "new", c.name));
   EXPECT_EQ(written, !c.target.empty());
   if (!c.target.empty()) expected[c.target] = "[S]\r\nk=new\r\n";
   EXPECT_EQ(Snapshot(prefix_.drive_c()), expected);
@@ -219,7 +219,8 @@ TEST_P(ProfileModeTest, OwnerWriteBitDecidesAlsoForRoot) {
   const std::string file = C("windows/glimmora.ini");
   TempPrefix::WriteFile(file, "[S]\r\nk=old\r\n");
   ASSERT_EQ(::chmod(file.c_str(), GetParam().mode), 0);
-  EXPECT_EQ(WriteProfileString("S", "k", "new", "glimmora.ini"), GetParam().writable);
+  EXPECT_EQ(static_cast<bool>(WriteProfileString("S", "k", "new", "glimmora.ini")),
+            GetParam().writable);
   EXPECT_EQ(TempPrefix::ReadFile(file),
             GetParam().writable ? "[S]\r\nk=new\r\n" : "[S]\r\nk=old\r\n");
   EXPECT_EQ(ModeOf(file), GetParam().mode);
@@ -250,7 +251,7 @@ TEST_F(ProfileStoreTest, OwnerIsKept) {
 
 TEST_F(ProfileStoreTest, NewFileHasNormalMode) {
   const mode_t saved = ::umask(027);
-  const bool written = WriteProfileString("S", "k", "v", "glimmora.ini");
+  const platform::Status written = WriteProfileString("S", "k", "v", "glimmora.ini");
   ::umask(saved);
   ASSERT_TRUE(written);
   EXPECT_EQ(ModeOf(C("windows/glimmora.ini")), 0640u);
@@ -337,7 +338,7 @@ TEST_F(ProfileStoreTest, ProcessDyingBeforeTheSwapLeavesTheOldFileWhole) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     SetBeforeReplace([](const std::string&) -> bool { ::_exit(3); });
-    WriteProfileString("S", "k", "new", "glimmora.ini");
+    static_cast<void>(WriteProfileString("S", "k", "new", "glimmora.ini"));
     ::_exit(0);
   }
   int status = 0;
@@ -427,12 +428,12 @@ TEST_F(ProfileStoreTest, HostPathGivesTheResolution) {
 
   const ProfileHost dangling = ProfileHostPath("dangling.ini");
   EXPECT_TRUE(dangling.path.empty());
-  EXPECT_EQ(dangling.error, ENOENT);
+  EXPECT_EQ(dangling.error.os_error, ENOENT);
 
   const ProfileHost nowhere = ProfileHostPath("C:\\nope\\a.ini");
   EXPECT_EQ(nowhere.windows_name, "C:\\nope\\a.ini");
   EXPECT_TRUE(nowhere.path.empty());
-  EXPECT_EQ(nowhere.error, ENOENT);
+  EXPECT_EQ(nowhere.error.os_error, ENOENT);
 }
 
 // ---------------------------------------------------------------------------------
@@ -445,54 +446,58 @@ ProfileEdit SetK(const char* value) {
   };
 }
 
+// The outcome of an update: stored or left read-only (answers), or the error why not.
+std::string OutcomeOf(const platform::ErrorOr<ProfileUpdate>& update) {
+  if (!update) return "failed " + std::to_string(update.error().os_error);
+  return *update == ProfileUpdate::kStored ? "stored" : "read-only";
+}
+
 TEST_F(ProfileStoreTest, UpdateTellsReadOnlyFromFailure) {
-  using Outcome = ProfileUpdate::Outcome;
   const std::string file = TempPrefix::WriteFile(C("windows/glimmora.ini"), "[S]\r\nk=old\r\n");
   const ProfileHost where = ProfileHostPath("glimmora.ini");
 
   ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-  EXPECT_EQ(UpdateProfile(where, SetK("new")).outcome, Outcome::kReadOnly);
+  EXPECT_EQ(OutcomeOf(UpdateProfile(where, SetK("new"))), "read-only");
   ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
 
   ASSERT_EQ(::chmod(C("windows").c_str(), 0555), 0);
-  EXPECT_EQ(UpdateProfile(where, SetK("new")).outcome, Outcome::kReadOnly);
+  EXPECT_EQ(OutcomeOf(UpdateProfile(where, SetK("new"))), "read-only");
   ASSERT_EQ(::chmod(C("windows").c_str(), 0755), 0);
 
   SetBeforeReplace([](const std::string&) { return false; });
-  EXPECT_EQ(UpdateProfile(where, SetK("new")).outcome, Outcome::kFailed);
+  EXPECT_EQ(OutcomeOf(UpdateProfile(where, SetK("new"))), "failed " + std::to_string(ECANCELED));
   SetBeforeReplace(nullptr);
   EXPECT_EQ(TempPrefix::ReadFile(file), "[S]\r\nk=old\r\n");
 
-  EXPECT_EQ(UpdateProfile(where, SetK("new")).outcome, Outcome::kStored);
+  EXPECT_EQ(OutcomeOf(UpdateProfile(where, SetK("new"))), "stored");
   EXPECT_EQ(TempPrefix::ReadFile(file), "[S]\r\nk=new\r\n");
 
-  const ProfileUpdate nowhere = UpdateProfile(ProfileHostPath("C:\\nope\\a.ini"), SetK("v"));
-  EXPECT_EQ(nowhere.outcome, Outcome::kFailed);
-  EXPECT_EQ(nowhere.error, ENOENT);
+  EXPECT_EQ(OutcomeOf(UpdateProfile(ProfileHostPath("C:\\nope\\a.ini"), SetK("v"))),
+            "failed " + std::to_string(ENOENT));
 }
 
 TEST_F(ProfileStoreTest, WhatCannotBeReadIsNeitherEditedNorWrittenOver) {
   prefix_.MakeFolderOnC("windows/glimmora.ini");
   bool edited = false;
-  const ProfileUpdate update =
+  const platform::ErrorOr<ProfileUpdate> update =
       UpdateProfile(ProfileHostPath("glimmora.ini"), [&](std::optional<std::string_view>) {
         edited = true;
         return std::optional<std::string>("[S]\r\nk=v\r\n");
       });
-  EXPECT_EQ(update.outcome, ProfileUpdate::Outcome::kFailed);
-  EXPECT_EQ(update.error, EISDIR);
+  EXPECT_EQ(OutcomeOf(update), "failed " + std::to_string(EISDIR));
   EXPECT_FALSE(edited);
   EXPECT_TRUE(fs::is_directory(C("windows/glimmora.ini")));
   // The Windows functions give the default; a read that must tell says why.
   EXPECT_EQ(GetProfileString("S", "k", "none", 512, "glimmora.ini"), "none");
-  try {
-    ReadProfileFile(ProfileHostPath("glimmora.ini"));
-    ADD_FAILURE() << "a folder in the profile's place was read";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.file_name(), "C:\\windows\\glimmora.ini");
-    EXPECT_EQ(error.kind(), FileErrorKind::kAccessDenied);
-  }
-  EXPECT_EQ(ReadProfileFile(ProfileHostPath("missing.ini")), std::nullopt);
+  const ProfileHost where = ProfileHostPath("glimmora.ini");
+  const platform::ErrorOr<std::optional<std::string>> read = ReadProfileFile(where);
+  ASSERT_FALSE(read) << "a folder in the profile's place was read";
+  EXPECT_EQ(where.windows_name, "C:\\windows\\glimmora.ini");
+  EXPECT_EQ(read.error().kind, FileErrorKind::kAccessDenied);
+  const platform::ErrorOr<std::optional<std::string>> missing =
+      ReadProfileFile(ProfileHostPath("missing.ini"));
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(*missing, std::nullopt);
 }
 
 // As an ordinary user: a profile without read permission is a file error, and one of
@@ -510,16 +515,16 @@ TEST_F(ProfileStoreTest, OrdinaryUserReadsAndWritesOnlyWhatTheSystemAllows) {
   ASSERT_EQ(::chmod(shared.c_str(), 0640), 0);
 
   const std::optional<int> result = testing_support::RunAsNobody([] {
-    try {
-      ReadProfileFile(ProfileHostPath("secret.ini"));
-      return 1;
-    } catch (const FileError& error) {
-      if (error.kind() != FileErrorKind::kAccessDenied) return 2;
-      if (error.file_name() != "C:\\windows\\secret.ini") return 3;
+    const ProfileHost secret_host = ProfileHostPath("secret.ini");
+    const platform::ErrorOr<std::optional<std::string>> read = ReadProfileFile(secret_host);
+    if (read) return 1;
+    if (read.error().kind != FileErrorKind::kAccessDenied) return 2;
+    if (secret_host.windows_name != "C:\\windows\\secret.ini") return 3;
+    if (OutcomeOf(UpdateProfile(ProfileHostPath("glimmora.ini"), SetK("new"))) !=
+        "failed " + std::to_string(EACCES)) {
+      return 4;
     }
-    const ProfileUpdate refused = UpdateProfile(ProfileHostPath("glimmora.ini"), SetK("new"));
-    if (refused.outcome != ProfileUpdate::Outcome::kFailed || refused.error != EACCES) return 4;
-    if (!UpdateProfile(ProfileHostPath("shared.ini"), SetK("new")).stored()) return 5;
+    if (OutcomeOf(UpdateProfile(ProfileHostPath("shared.ini"), SetK("new"))) != "stored") return 5;
     return 0;
   });
   if (!result) GTEST_SKIP() << "cannot become the user nobody here";
