@@ -1,5 +1,7 @@
 #include "platform/text/unicode_case.h"
 
+#include "platform/base/ascii.h"
+
 #include <locale.h>
 
 #include <cwctype>
@@ -74,6 +76,46 @@ std::optional<std::u32string> DecodeUtf8(std::string_view text) {
     out.push_back(c);
     pos += length;
   }
+  return out;
+}
+
+namespace {
+
+void AppendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+}  // namespace
+
+std::string FoldName(std::string_view text) {
+  std::string out(text.size(), '\0');
+  std::size_t pos = 0;
+  // Most names are ASCII: folded byte by byte, and nothing is decoded.
+  for (; pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80; ++pos) {
+    out[pos] = AsciiUpper(text[pos]);
+  }
+  if (pos == text.size()) return out;
+  const std::optional<std::u32string> wide = DecodeUtf8(text.substr(pos));
+  if (!wide) {
+    for (; pos < text.size(); ++pos) out[pos] = AsciiUpper(text[pos]);
+    return out;
+  }
+  out.resize(pos);
+  for (const char32_t c : *wide) AppendUtf8(NameUpper(c), out);
   return out;
 }
 
