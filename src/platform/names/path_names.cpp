@@ -37,9 +37,17 @@ void Apply(std::string_view text, FullPath& path, bool as_windows_does) {
       if (last && !path.components.empty() && parts.size() > 1) path.trailing_separator = true;
       continue;
     }
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!path.components.empty()) path.components.pop_back();
+    if (part == "." || part == "..") {
+      if (part == ".." && !path.components.empty()) path.components.pop_back();
+      // The folder before a last "." or ".." is the last name then: "a. \." is "a".
+      if (last && as_windows_does && !path.components.empty()) {
+        std::string& now_last = path.components.back();
+        now_last.resize(TrimTrailingSpacesAndDots(now_last).size());
+        if (now_last.empty()) {
+          path.components.pop_back();
+          path.trailing_separator = !path.components.empty();
+        }
+      }
       continue;
     }
     if (last && as_windows_does) {
