@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/prefix.h"
+#include "support/test_locales.h"
 
 namespace {
 
@@ -144,9 +145,16 @@ std::vector<std::string> ProgressRows(const Tmux& tmux) {
 }
 
 // Japanese names take two columns a character: fitted by characters, each redraw of
-// the line wrapped and the window filled with copies of it.
+// the line wrapped and the window filled with copies of it. The names are listed in
+// UTF-8, so the run is in a locale whose ANSI code page under Wine is UTF-8 itself.
 TEST(TerminalResizeTest, WideNamesInANarrowWindowKeepOneLine) {
   ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0) << "tmux is missing: scripts/deps.sh";
+  std::string why;
+  bool toolsMissing = false;
+  const std::string locale =
+      testing_support::PrepareLocale(testing_support::TestLocale::kHindiUtf8, &why, &toolsMissing);
+  if (locale.empty() && toolsMissing) GTEST_SKIP() << why;
+  ASSERT_FALSE(locale.empty()) << why;
   Prefix prefix;
   const std::string viewer = prefix.MakeFolderOnC("Program Files/Glimmora");
   Prefix::WriteFile(prefix.drive_c() + "/windows/glimmora.ini",
@@ -179,9 +187,10 @@ TEST(TerminalResizeTest, WideNamesInANarrowWindowKeepOneLine) {
   // group, and its process id known.
   const std::string command =
       "for n in 1 2 3 4 5 6; do echo before $n; done; cd " + Quoted(package) +
-      "; env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 WINEPREFIX=" + Quoted(prefix.prefix()) +
-      " " + Quoted(GLIMMORA_SETUP_PATH) + " & echo $! > " + Quoted(pidFile) +
-      "; wait $!; echo $? > " + Quoted(done) + "; exec sleep 120";
+      "; env -u DISPLAY -u WAYLAND_DISPLAY LOCPATH=" + Quoted(testing_support::LocaleSearchPath()) +
+      " LC_ALL=" + locale + " WINEPREFIX=" + Quoted(prefix.prefix()) + " " +
+      Quoted(GLIMMORA_SETUP_PATH) + " & echo $! > " + Quoted(pidFile) + "; wait $!; echo $? > " +
+      Quoted(done) + "; exec sleep 120";
   const std::string script = prefix.root() + "/run.sh";
   Prefix::WriteFile(script, command + "\n");
   tmux.Run("new-session -d -s setup -x 40 -y 20 " + Quoted("sh " + Quoted(script)));

@@ -31,6 +31,8 @@ LocaleSource SourceOf(TestLocale which) {
       return {"fr_FR.ISO-8859-1", "fr_FR", "ISO-8859-1"};
     case TestLocale::kShiftJis:
       return {"ja_JP.SJIS", "ja_JP", "SHIFT_JIS"};
+    case TestLocale::kHindiUtf8:
+      return {"hi_IN.UTF-8", "hi_IN", "UTF-8"};
     case TestLocale::kUtf8:
       break;
   }

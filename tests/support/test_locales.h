@@ -10,9 +10,11 @@
 namespace testing_support {
 
 enum class TestLocale {
-  kUtf8,      ///< C.UTF-8
-  kLatin1,    ///< fr_FR.ISO-8859-1: single-byte, é = 0xE9, É = 0xC9
-  kShiftJis,  ///< ja_JP.SJIS: double-byte, 表 = 0x95 0x5C
+  kUtf8,       ///< C.UTF-8
+  kLatin1,     ///< fr_FR.ISO-8859-1: single-byte, é = 0xE9, É = 0xC9
+  kShiftJis,   ///< ja_JP.SJIS: double-byte, 表 = 0x95 0x5C
+  kHindiUtf8,  ///< hi_IN.UTF-8: a language Windows writes in Unicode only, so the
+               ///< viewer's ANSI code page under Wine is UTF-8 (65001)
 };
 
 /// The name to pass to setlocale for `which`, compiling the locale when needed.
