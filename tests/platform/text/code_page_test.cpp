@@ -24,6 +24,8 @@ const char* NameOf(TestLocale locale) {
       return "Latin1";
     case TestLocale::kShiftJis:
       return "ShiftJis";
+    case TestLocale::kHindiUtf8:
+      return "HindiUtf8";
   }
   return "?";
 }
