@@ -46,7 +46,7 @@ TEST(ResolveCodePageTest, WindowsBytesFindUtf8HostNames) {
       {1252, {"C:\\Glimm\xF6ra\\new\xE9.jpg", "Glimm\xC3\xB6ra/new\xC3\xA9.jpg", false}},
       {1252, {"C:\\Glimm\xC3\xB6ra\\x", std::nullopt, false}},  // UTF-8 bytes: Ã¶, no folder
       {1251, {"C:\\Glimm\xF6ra\\x", std::nullopt, false}},      // Glimmцra
-      {932, {"C:\\\x95\x6C\\a.jpg", std::nullopt, false}},  // 浜: no such folder
+      {932, {"C:\\\x95\x6C\\a.jpg", std::nullopt, false}},      // 浜: no such folder
       {932, {"C:\\\x95\x6C.jpg", "\xE6\xB5\x9C.jpg", false}},
       {932, {"C:\\\x81\\a.jpg", std::nullopt, false}},  // a lead byte with no trail
   };
