@@ -16,6 +16,7 @@
 #include "platform/files/list_file_reader.h"
 #include "platform/names/path_names.h"
 #include "platform/names/prefix_description.h"
+#include "platform/names/resolve.h"
 #include "platform/process/interrupts.h"
 #include "platform/process/launcher.h"
 #include "platform/text/ansi_case.h"
@@ -78,6 +79,28 @@ bool StaysInside(std::string_view path) {
   return platform::CheckStaysInside(path) == platform::InsideRule::kStaysInside;
 }
 
+// A name that names nothing because it has no spelling on the host (a byte that is no
+// character of the viewer's code page, or a locale that keeps names in ASCII only), or
+// is longer than the viewer's file functions take: said beside the message, which only
+// says that the name was not found or could not be made.
+void NoteWhyItNamesNothing(InstallerView& view, std::string_view windowsName) {
+  std::string why = platform::DefaultNameEncoding().DescribeMissingSpelling(windowsName);
+  if (why.empty() && platform::CountCharacters(windowsName) > platform::kMaxAnsiPathCharacters) {
+    why = std::string(windowsName) + ": longer than the " +
+          std::to_string(platform::kMaxAnsiPathCharacters) + " characters that the viewer can open";
+  }
+  if (!why.empty()) view.WriteNote(why);
+}
+
+// True when a component of `path` is a DOS device name (CON, aux.jpg, ...): the viewer
+// under Wine would open the device, not a folder or file of that name.
+bool NamesADevice(std::string_view path) {
+  for (const std::string_view component : platform::SplitComponents(path)) {
+    if (platform::IsDosDeviceName(component)) return true;
+  }
+  return false;
+}
+
 // What the listed files take: their sizes (g_totalBytes), and the room they need on
 // the disk, each file's size rounded up to whole blocks. A sum that does not fit 64 bits
 // is more than any drive holds.
@@ -111,6 +134,7 @@ bool RunListPass(InstallerView& view, platform::ListFileReader& list, int& count
     // and its size (a folder counts 0 bytes).
     std::int64_t size = 0;
     if (!StaysInside(entry) || !g_fileSystem.GetPackageFileSize(entry, size)) {
+      NoteWhyItNamesNothing(view, entry);
       FailWithText(view, FormatString(IDS_NOT_IN_ARCHIVE, {entry}));
       return false;
     }
@@ -173,6 +197,7 @@ bool RunCopyPass(InstallerView& view, int count) {
       }
       if (!opened || !g_fileSystem.CopyOverOldCopy(file, destination, kCopyBufferSize)) {
         StopIfInterrupted(view, j, count);
+        NoteWhyItNamesNothing(view, opened ? destination : source);
         failedSource = source;
         failedDestination = destination;
         break;
@@ -231,12 +256,17 @@ void InstallCollection(InstallerView& view) {
                                         : std::string("looked for ") + kViewerProfilePath);
   }
   const std::string launcher = g_viewerDir + "sglmexec.exe";
-  if (!g_fileSystem.FileExists(launcher)) return FailViewerNotFound(view, "looked for " + launcher);
+  if (!g_fileSystem.FileExists(launcher)) {
+    NoteWhyItNamesNothing(view, launcher);
+    return FailViewerNotFound(view, "looked for " + launcher);
+  }
 
   // The collection goes below the viewer's folder and nowhere else.
   const std::string baseDir = g_collectionProfile.ReadString("General", "BaseDir", "");
-  // The base folder must name a folder below the viewer's, never the viewer's own.
-  if (baseDir.empty() || !StaysInside(baseDir) || platform::NamesTheFolderItself(baseDir)) {
+  // The base folder must name a folder below the viewer's, never the viewer's own, nor
+  // a device.
+  if (baseDir.empty() || !StaysInside(baseDir) || platform::NamesTheFolderItself(baseDir) ||
+      NamesADevice(baseDir)) {
     return FailWithId(view, IDS_NO_BASEDIR);
   }
   g_targetDir = g_viewerDir + baseDir + "\\";
@@ -259,8 +289,11 @@ void InstallCollection(InstallerView& view) {
   if (!PassFreeSpaceTest(view, needed)) return;
 
   // Only the last level is created; one that exists already is used as it is.
+  // A folder whose name the viewer could not open (too long, or with no spelling on the
+  // host) is not made, as the viewer's own platform would not make it.
   g_fileSystem.MakeDirectory(g_targetDir);
   if (!g_fileSystem.IsDirectory(g_targetDir)) {
+    NoteWhyItNamesNothing(view, g_targetDir);
     return FailWithText(view, FormatString(IDS_CANNOT_CREATE_DIR, {g_targetDir}));
   }
   {

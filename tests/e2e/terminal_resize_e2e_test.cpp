@@ -153,7 +153,8 @@ std::vector<std::string> ProgressRows(const Tmux& tmux) {
 }
 
 // Japanese names take two columns a character: fitted by characters, each redraw of
-// the line wrapped and the window filled with copies of it.
+// the line wrapped and the window filled with copies of it. The names are listed in
+// UTF-8, so the run is in a locale whose ANSI code page under Wine is UTF-8 itself.
 TEST(TerminalResizeTest, WideNamesInANarrowWindowKeepOneLine) {
   ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0) << "tmux is missing: scripts/deps.sh";
   // The list is Windows text: Japanese names in UTF-8 are Windows text where Wine's ANSI
@@ -163,7 +164,7 @@ TEST(TerminalResizeTest, WideNamesInANarrowWindowKeepOneLine) {
   const std::string locale =
       testing_support::PrepareLocale(testing_support::TestLocale::kHindiUtf8, &why, &toolsMissing);
   if (locale.empty() && toolsMissing) GTEST_SKIP() << why;
-  if (locale.empty()) ADD_FAILURE() << why;
+  ASSERT_FALSE(locale.empty()) << why;
   Prefix prefix;
   const std::string viewer = prefix.MakeFolderOnC("Program Files/Glimmora");
   Prefix::WriteFile(prefix.drive_c() + "/windows/glimmora.ini",

@@ -129,14 +129,18 @@ const HostileCase kCases[] = {
     {"nul_in_entry", WithList("a\0.jpg\r\n"s), 1, kNotInArchive},
     {"nul_after_entry", WithList("a.jpg\0\r\n"s), 1, kNotInArchive},
     {"invalid_utf8_missing_entry", WithList("a.jpg\r\n\xff\xfe.jpg\r\n"), 1, kNotInArchive},
+    // A host name that is no UTF-8 has no Windows spelling: the entry (1252 "Ã(.jpg")
+    // names nothing.
     {"invalid_utf8_present_entry",
      [](const Sandbox& s) {
        return s.MakePackage("pkg", "Sunsets", {{"\xc3\x28.jpg", "X"}, {"a.jpg", "A"}});
      },
-     0, "", Installed("Sunsets")},
+     // Shown on the terminal in its own encoding: the 1252 bytes as UTF-8.
+     1, "[\xc3\x83(.jpg] " + kNotInArchive},
     // A profile value is a C text: it ends at its NUL.
     {"nul_in_base_dir", WithBaseDir("Sun\0sets"s), 0, "", Installed("Sun")},
-    {"invalid_utf8_base_dir", WithBaseDir("\xff\xfe"), 0, "", Installed("\xff\xfe")},
+    // Bytes of the viewer's code page (1252 under C.UTF-8): "ÿþ", kept in UTF-8 on disk.
+    {"invalid_utf8_base_dir", WithBaseDir("\xff\xfe"), 0, "", Installed("\xc3\xbf\xc3\xbe")},
     {"nul_in_program_path",
      [](const Sandbox& s) {
        Sandbox::WriteFile(s.ProfilePath(), "[Paths]\r\nProgramPath=C:\\Vie\0wer\\viewer.exe\r\n"s);

@@ -151,9 +151,17 @@ TEST_F(FileSystemTest, GetFullDirectoryOfACurrentDirectoryThatFillsTheBuffer) {
   EXPECT_EQ(fs_.GetFullDirectory(""), "");
   EXPECT_EQ(Canonical(HostCurrentDirectory()), Canonical(too_long));
 
+  // Entered by a relative name short enough for the viewer's file functions, the
+  // folder is too long for the buffer: "", and the current directory at the root.
+  const std::size_t last = too_long.rfind('/');
+  TempPrefix::ChangeHostDirectory(too_long.substr(0, last));
+  EXPECT_EQ(fs_.GetFullDirectory(too_long.substr(last + 1)), "");
+  EXPECT_EQ(Canonical(HostCurrentDirectory()), Canonical(prefix_.drive_c()));
+
+  // Named whole, it is longer than those functions take: not entered at all.
   TempPrefix::ChangeHostDirectory(pkg_);
   EXPECT_EQ(fs_.GetFullDirectory(too_long.substr(prefix_.drive_c().size())), "");
-  EXPECT_EQ(Canonical(HostCurrentDirectory()), Canonical(prefix_.drive_c()));
+  EXPECT_EQ(Canonical(HostCurrentDirectory()), Canonical(pkg_));
 }
 
 TEST_F(FileSystemTest, GetCurrentDriveRootIsLowerCase) {

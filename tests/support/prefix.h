@@ -34,9 +34,10 @@ class Prefix {
   std::string C(const std::string& relative) const;
 
   /// A resolver of this prefix, for a test that resolves names in this process without
-  /// WINEPREFIX and the process's resolver.
-  platform::Resolver NewResolver() const {
-    return platform::Resolver(platform::PrefixLocation{prefix_, true});
+  /// WINEPREFIX and the process's resolver; names in `encoding` (by default code page
+  /// 1252 and UTF-8 host names, as under C.UTF-8), whatever the environment says.
+  platform::Resolver NewResolver(platform::NameEncoding encoding = {}) const {
+    return platform::Resolver(platform::PrefixLocation{prefix_, true}, encoding);
   }
 
   /// Maps drive `letter` to `host_folder` (a symbolic link in dosdevices).

@@ -11,8 +11,9 @@ namespace fs = std::filesystem;
 
 namespace testing_support {
 
-TempPrefix::TempPrefix() : saved_cwd_(fs::current_path().string()) {
+TempPrefix::TempPrefix(const std::string& locale) : saved_cwd_(fs::current_path().string()) {
   wineprefix_.emplace("WINEPREFIX", prefix());
+  locale_.emplace("LC_ALL", locale);
   // A resolver reads the prefix once, when it is made.
   platform::ResetDefaultResolver();
 }
@@ -21,6 +22,7 @@ TempPrefix::~TempPrefix() {
   std::error_code ignored;
   fs::current_path(saved_cwd_, ignored);
   wineprefix_.reset();
+  locale_.reset();
   // The next use makes a resolver for the prefix (and current directory) as before.
   platform::ResetDefaultResolver();
 }

@@ -16,7 +16,10 @@ namespace testing_support {
 
 class TempPrefix : public Prefix {
  public:
-  TempPrefix();
+  /// `locale` is set as LC_ALL (C.UTF-8 by default: code page 1252, UTF-8 host names)
+  /// for the resolver to read, as a program started by the harness gets it; the
+  /// process's own locale (setlocale) is left as it is.
+  explicit TempPrefix(const std::string& locale = "C.UTF-8");
   ~TempPrefix();
   TempPrefix(const TempPrefix&) = delete;
   TempPrefix& operator=(const TempPrefix&) = delete;
@@ -33,6 +36,7 @@ class TempPrefix : public Prefix {
  private:
   std::string saved_cwd_;
   std::optional<ScopedEnvironmentVariable> wineprefix_;
+  std::optional<ScopedEnvironmentVariable> locale_;
 };
 
 }  // namespace testing_support

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/names/resolve.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -188,6 +190,8 @@ ScopedLocaleVariable::ScopedLocaleVariable(const std::string& value) {
     saved_ = old;
   }
   ::setenv("LC_ALL", value.c_str(), 1);
+  // The resolver reads the names' code page once, when it is made.
+  platform::ResetDefaultResolver();
 }
 
 ScopedLocaleVariable::~ScopedLocaleVariable() {
@@ -196,6 +200,7 @@ ScopedLocaleVariable::~ScopedLocaleVariable() {
   } else {
     ::unsetenv("LC_ALL");
   }
+  platform::ResetDefaultResolver();
 }
 
 }  // namespace testing_support

@@ -47,7 +47,8 @@ class ScopedLocale {
 
 /// Sets the LC_ALL variable (not the process locale) for its lifetime, and restores it
 /// afterwards: the ANSI code page is Wine's choice from the variable, so this is how a
-/// test picks a code page (ja_JP.UTF-8 => 932, hi_IN.UTF-8 => 65001).
+/// test picks a code page (ja_JP.UTF-8 => 932, hi_IN.UTF-8 => 65001). The process's
+/// resolver is made anew both times, so that its names follow the variable too.
 class ScopedLocaleVariable {
  public:
   explicit ScopedLocaleVariable(const std::string& value);

@@ -13,7 +13,7 @@
 #include "platform/names/name_lookup.h"
 #include "platform/names/path_names.h"
 #include "platform/names/resolve.h"
-#include "platform/text/code_page.h"
+#include "platform/text/text_conversion.h"
 
 namespace platform {
 namespace {
@@ -119,8 +119,12 @@ ErrorOr<HeldFolder> HeldFolder::Open(std::string_view windows_folder) {
   held.fd_ = std::move(folder);
   held.full_name_ = std::move(full_name);
   held.host_path_ = host;
-  held.folded_prefix_ = ToUpper(held.full_name_);
-  if (held.folded_prefix_.back() != '\\') held.folded_prefix_.push_back('\\');
+  held.encoding_ = DefaultNameEncoding();
+  std::string prefix = held.full_name_;
+  if (prefix.back() != '\\') prefix.push_back('\\');
+  held.prefix_size_ = prefix.size();
+  // The name was resolved, so it has a spelling in Unicode.
+  held.folded_prefix_ = held.encoding_.FoldWindowsText(prefix).value_or(std::string());
   return held;
 }
 
@@ -132,13 +136,14 @@ bool HeldFolder::StillInPlace() const {
 ErrorOr<HeldEntry> HeldFolder::Find(std::string_view windows_path, bool* below) const {
   if (below != nullptr) *below = false;
   const std::optional<std::string> full = FullPathName(windows_path);
-  if (!full || full->size() <= folded_prefix_.size() ||
-      ToUpper(std::string_view(*full).substr(0, folded_prefix_.size())) != folded_prefix_) {
+  if (!full || full->size() <= prefix_size_ || folded_prefix_.empty() ||
+      encoding_.FoldWindowsText(std::string_view(*full).substr(0, prefix_size_)) !=
+          folded_prefix_) {
     return kNameNamesNothing;
   }
   if (below != nullptr) *below = true;
   // A full name has single separators; one at its end names a folder, no file.
-  const std::string_view rest = std::string_view(*full).substr(folded_prefix_.size());
+  const std::string_view rest = std::string_view(*full).substr(prefix_size_);
   std::vector<std::string_view> parts = SplitComponents(rest);
   for (const std::string_view part : parts) {
     if (part.empty() || HasForbiddenCharacter(part)) return kNameNamesNothing;
@@ -156,10 +161,17 @@ ErrorOr<HeldEntry> HeldFolder::Find(std::string_view windows_path, bool* below) 
   for (std::size_t i = 0; i < parts.size(); ++i) {
     // One status of the folder, from its descriptor, checks the cached names against it.
     if (::fstat(entry.folder_fd, &folder_status) != 0) return Error::FromErrno(errno);
-    const std::optional<FoundEntry> found =
-        LookUpEntryIn(entry.folder_host, folder_status, parts[i], /*follow_links=*/false,
-                      /*want_status=*/false);
-    std::string name = found ? found->name : std::string(parts[i]);
+    // In its host spelling; an ASCII name is that already.
+    std::string_view part = parts[i];
+    std::optional<std::string> host_part;
+    if (!IsAsciiText(part)) {
+      host_part = encoding_.ToHost(part);
+      if (!host_part) return kNameNamesNothing;
+      part = *host_part;
+    }
+    const std::optional<FoundEntry> found = LookUpEntryIn(
+        entry.folder_host, folder_status, part, /*follow_links=*/false, /*want_status=*/false);
+    std::string name = found ? found->name : std::string(part);
     if (i + 1 < parts.size()) {
       if (!found) return kNameNamesNothing;
       ErrorOr<UniqueFd> next = OpenFolderStep(entry.folder_fd, name, identity_);

@@ -5,12 +5,16 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/base/error_or.h"
 #include "platform/base/folder_stamp.h"
 #include "platform/base/unique_fd.h"
+#include "platform/files/file_error.h"
+#include "platform/names/name_encoding.h"
 
 namespace platform {
 
@@ -69,8 +73,10 @@ class HeldFolder {
   UniqueFd fd_;
   FolderIdentity identity_;
   std::string full_name_;
-  std::string host_path_;      ///< as the resolver found it: the key of its cached names
-  std::string folded_prefix_;  ///< ToUpper(full_name_ + "\"), for Find
+  std::string host_path_;        ///< as the resolver found it: the key of its cached names
+  NameEncoding encoding_;        ///< the resolver's, when the folder was opened
+  std::size_t prefix_size_ = 0;  ///< bytes of full_name_ + "\"
+  std::string folded_prefix_;    ///< full_name_ + "\" folded (FoldWindowsText), for Find
 };
 
 }  // namespace platform

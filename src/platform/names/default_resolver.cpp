@@ -38,6 +38,8 @@ void ResetDefaultResolver() {
   dropped = std::move(holder.resolver);
 }
 
+NameEncoding DefaultNameEncoding() { return DefaultResolver()->encoding(); }
+
 std::optional<std::string> FullPathName(std::string_view path) {
   return DefaultResolver()->FullPathName(path);
 }

@@ -45,8 +45,10 @@ PrefixLocation PrefixFromEnvironment() {
   return {home + "/.wine", false};
 }
 
-Drives::Drives(PrefixLocation prefix)
-    : prefix_(std::move(prefix)), dosdevices_(prefix_.folder + "/dosdevices") {}
+Drives::Drives(PrefixLocation prefix, NameEncoding encoding)
+    : prefix_(std::move(prefix)),
+      encoding_(encoding),
+      dosdevices_(prefix_.folder + "/dosdevices") {}
 
 std::optional<std::string> Drives::HostFolder(char drive_letter) const {
   const char letter = AsciiLower(drive_letter);
@@ -112,7 +114,10 @@ std::string Drives::WindowsNameOfResolvedHostFolder(std::string_view resolved_fo
   name += ":\\";
   std::string_view rest = resolved_folder.substr(table[best].size());
   while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-  for (char c : rest) name.push_back(c == '/' ? '\\' : c);
+  // Spelled in the code page; no code page that Wine gives has '/' as a trail byte.
+  const std::optional<std::string> windows = encoding_.ToWindows(rest);
+  if (!windows) return std::string();
+  for (char c : *windows) name.push_back(c == '/' ? '\\' : c);
   while (name.size() > 3 && name.back() == '\\') name.pop_back();
   return name;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/base/folder_stamp.h"
+#include "platform/names/name_encoding.h"
 
 namespace platform {
 
@@ -25,9 +26,10 @@ PrefixLocation PrefixFromEnvironment();
 /// and read again when the dosdevices folder changes.
 class Drives {
  public:
-  explicit Drives(PrefixLocation prefix);
+  Drives(PrefixLocation prefix, NameEncoding encoding);
 
   const PrefixLocation& prefix() const { return prefix_; }
+  const NameEncoding& encoding() const { return encoding_; }
   /// <prefix>/dosdevices
   const std::string& dosdevices() const { return dosdevices_; }
 
@@ -37,7 +39,8 @@ class Drives {
   std::optional<std::string> HostFolder(char drive_letter) const;
 
   /// The Windows name of a host folder, through the drive whose folder holds it most
-  /// deeply: "C:\users\me", "C:\" for a drive root. Empty when no drive holds it.
+  /// deeply, spelled in the code page: "C:\users\me", "C:\" for a drive root. Empty
+  /// when no drive holds it, or a name on the way has no spelling in the code page.
   std::string WindowsNameOfHostFolder(std::string_view host_folder);
 
   /// The same for a folder path that is already absolute and free of symbolic links,
@@ -46,6 +49,8 @@ class Drives {
   ///   <drive_c>/users/me  => C:\users\me
   ///   <drive_c>           => C:\  (a drive root)
   ///   /etc                => Z:\etc   (z: -> /)
+  ///   <drive_c>/Schön     => C:\Sch\xF6n  (1252)
+  ///   <drive_c>/Ω         => <empty>  (1252: no spelling)
   std::string WindowsNameOfResolvedHostFolder(std::string_view resolved_folder);
 
  private:
@@ -56,6 +61,7 @@ class Drives {
   const Table& CurrentTable();
 
   PrefixLocation prefix_;
+  NameEncoding encoding_;
   std::string dosdevices_;
 
   // The table as read, and the state of dosdevices it was read from.

@@ -38,6 +38,12 @@ class FolderListing {
   /// Number of entries.
   std::size_t size() const { return entries_.size(); }
 
+  /// Calls `visit` with each entry's name, in the order they were added.
+  template <typename Visit>
+  void ForEachName(Visit visit) const {
+    for (const Entry& entry : entries_) visit(entry.name);
+  }
+
  private:
   struct Entry {
     std::string folded;

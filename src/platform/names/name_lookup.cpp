@@ -11,7 +11,8 @@
 #include <ctime>
 #include <utility>
 
-#include "platform/text/code_page.h"
+#include "platform/names/short_names.h"
+#include "platform/text/unicode_case.h"
 
 namespace platform {
 namespace {
@@ -66,7 +67,24 @@ std::optional<std::string> NameLookup::FindListed(const FolderIdentity& key,
     return std::nullopt;
   }
   const std::string* found = listing->names.Find(folded, exact);
-  return found != nullptr ? *found : std::string();
+  if (found != nullptr) return *found;
+  return FindShortName(*listing, exact);
+}
+
+std::string NameLookup::FindShortName(Listing& listing, std::string_view name) {
+  // Most names cannot be a computed short name: they cost no short name of an entry.
+  if (!LooksLikeComputedShortName(name)) return {};
+  if (!listing.short_names) {
+    auto& short_names = listing.short_names.emplace();
+    listing.names.ForEachName([&short_names](const std::string& entry) {
+      std::string short_name = ShortNameOf(entry);
+      // A name that is its own short name is found by its own spelling already.
+      if (short_name.empty() || short_name == entry) return;
+      short_names.emplace(std::move(short_name), entry);  // the first in byte order stays
+    });
+  }
+  const auto found = listing.short_names->find(FoldName(name));
+  return found != listing.short_names->end() ? found->second : std::string();
 }
 
 std::optional<std::string> NameLookup::ReadListing(const std::string& host_folder,
@@ -102,11 +120,15 @@ std::optional<std::string> NameLookup::ReadListing(const std::string& host_folde
   std::sort(read.begin(), read.end());
   listing.names.Reserve(read.size());
   for (std::string& name : read) {
-    std::string folded_name = ToUpper(name);
+    std::string folded_name = FoldName(name);
     listing.names.Add(std::move(folded_name), std::move(name));
   }
   std::string answer;
-  if (const std::string* found = listing.names.Find(folded, exact)) answer = *found;
+  if (const std::string* found = listing.names.Find(folded, exact)) {
+    answer = *found;
+  } else {
+    answer = FindShortName(listing, exact);
+  }
   ++scans_;
   listings_.Put(FolderIdentity::Of(st), std::move(listing));
   return answer;
@@ -120,10 +142,11 @@ void NameLookup::Note(const struct stat& folder, const std::string& name, bool c
   Listing* listing = listings_.Peek(FolderIdentity::Of(folder));
   if (listing == nullptr) return;
   if (created) {
-    listing->names.Add(ToUpper(name), name);
+    listing->names.Add(FoldName(name), name);
   } else {
-    listing->names.Remove(ToUpper(name), name);
+    listing->names.Remove(FoldName(name), name);
   }
+  listing->short_names.reset();
   listing->stamp = FolderStamp::Of(folder);
 }
 
@@ -133,7 +156,7 @@ std::optional<FoundEntry> NameLookup::LookUpEntryIn(const std::string& host_fold
                                                     bool want_status) {
   FoundEntry found{std::string(name), {}};
   const FolderIdentity key = FolderIdentity::Of(folder_status);
-  const std::string folded = ToUpper(name);
+  const std::string folded = FoldName(name);
 
   // A listing that is current answers without asking the disk about other names.
   if (auto real = FindListed(key, folder_status, name, folded)) {
@@ -196,10 +219,12 @@ std::optional<std::string> NameLookup::LookUpFolder(const FolderName& folder, st
   if (::stat(host.c_str(), &host_status) != 0 || !S_ISDIR(host_status.st_mode)) {
     return std::nullopt;
   }
-  for (const std::string& name : folder.path.components) {
-    auto entry = LookUpEntryIn(host, host_status, name, /*follow_links=*/true);
+  for (const std::string& component : folder.path.components) {
+    const std::optional<std::string> name = encoding_.ToHost(component);
+    if (!name) return std::nullopt;
+    auto entry = LookUpEntryIn(host, host_status, *name, /*follow_links=*/true);
     if (!entry || !S_ISDIR(entry->status.st_mode)) return std::nullopt;
-    if (entry->name != name) {
+    if (entry->name != *name) {
       answer.checks.push_back(
           FolderCheck{host, true, FolderIdentity::Of(host_status), FolderStamp::Of(host_status)});
     }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/bounded_lru.h"
@@ -18,6 +19,7 @@
 #include "platform/names/drives.h"
 #include "platform/names/folder_listing.h"
 #include "platform/names/folder_name.h"
+#include "platform/names/name_encoding.h"
 
 namespace platform {
 
@@ -32,11 +34,13 @@ struct FoundEntry {
 /// folders read last, and the host folders that Windows folders were found to be.
 class NameLookup {
  public:
-  explicit NameLookup(const Drives& drives) : drives_(drives) {}
+  NameLookup(const Drives& drives, NameEncoding encoding) : drives_(drives), encoding_(encoding) {}
 
-  /// Finds `name` in `host_folder`, whose status the caller has just read (or had
-  /// remembered by LookUpFolder): the exact spelling wins; otherwise the folder's
-  /// entries compared through ToUpper, the first in byte order winning. A folder whose
+  /// Finds the host name `name` in `host_folder`, whose status the caller has just read
+  /// (or had remembered by LookUpFolder): the exact spelling wins; otherwise the folder's
+  /// entries compared through FoldName (in Unicode, whatever the locale), the first in
+  /// byte order winning; otherwise, for a name such as PROG~FBU, the first entry whose
+  /// short name (ShortNameOf) it is, in any case (Wine's; PROGRA~1 names nothing). A folder whose
   /// names are cached answers from the cache, and only the entry found is stat'ed; else
   /// one stat of the exact spelling, and on a miss the folder is read into the cache.
   /// `follow_links` stats the entry's target (for folders on the way) instead of the
@@ -44,14 +48,17 @@ class NameLookup {
   /// (the caller opens it directly). Empty optional when nothing matches.
   ///
   ///   folder holds "Sunsets", "SUNSETS":  sunsets => SUNSETS,  Sunsets => Sunsets
+  ///   folder holds "Program Files", "Été":  prog~fbu => Program Files,  éTÉ => Été,
+  ///                                          PROGRA~1 => none
   std::optional<FoundEntry> LookUpEntryIn(const std::string& host_folder,
                                           const struct stat& folder_status, std::string_view name,
                                           bool follow_links, bool want_status = true);
 
-  /// The host folder that `folder` denotes: its components, below the root of its
-  /// drive, each matched as LookUpEntryIn matches it, following links; every one must
+  /// The host folder that the Windows name `folder` denotes: its components, each
+  /// spelled for the host (NameEncoding::ToHost), below the root of its drive, each
+  /// matched as LookUpEntryIn matches it, following links; every one must
   /// be a folder. `status` receives the folder's status. Empty optional when a name is
-  /// missing or no folder, or the drive has no medium.
+  /// missing or no folder, has no host spelling, or the drive has no medium.
   ///
   /// The answer is remembered. Checking it again costs one stat of the folder (its
   /// status is the caller's too) and one of each folder where a name was matched in
@@ -77,6 +84,9 @@ class NameLookup {
     FolderStamp stamp;
     bool racy = false;  ///< read in the clock tick of the folder's last change
     FolderListing names;
+    /// Short name => the first entry (in byte order) that has it, made on the first
+    /// lookup of a name that looks like one; dropped with every change.
+    std::optional<std::unordered_map<std::string, std::string>> short_names;
   };
 
   /// A folder whose state an answer of LookUpFolder rests on: a folder where a name was
@@ -110,6 +120,8 @@ class NameLookup {
   std::optional<std::string> ReadListing(const std::string& host_folder, std::string_view exact,
                                          const std::string& folded);
   void Note(const struct stat& folder_now, const std::string& name, bool created);
+  /// The entry of `listing` whose short name `name` is ("" when none).
+  static std::string FindShortName(Listing& listing, std::string_view name);
 
   // A handful of folders is all an installation touches at a time; the least recently
   // used goes when a new one would exceed these.
@@ -117,6 +129,7 @@ class NameLookup {
   static constexpr std::size_t kMaxRemembered = 64;
 
   const Drives& drives_;
+  NameEncoding encoding_;
   BoundedLru<FolderIdentity, Listing, FolderIdentityHash> listings_{kMaxListings};
   /// Keyed by the folder's full Windows name as written (FolderName::text).
   BoundedLru<std::string, RememberedFolder> remembered_{kMaxRemembered};

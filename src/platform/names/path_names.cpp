@@ -24,8 +24,9 @@ std::string_view TrimTrailingSpacesAndDots(std::string_view name) {
 
 // Applies the components of `text` to `path`: empty ones (doubled separators) skipped,
 // "." dropped, ".." removing the one before it (and nothing at the root), and with
-// `trim_last` the trailing spaces and dots of the last one.
-void Apply(std::string_view text, FullPath& path, bool trim_last) {
+// `as_windows_does` one trailing dot of every folder (DropFolderTrailingDot) and the
+// trailing spaces and dots of the last one.
+void Apply(std::string_view text, FullPath& path, bool as_windows_does) {
   const std::vector<std::string_view> parts = SplitComponents(text);
   path.components.reserve(path.components.size() + parts.size());
   path.trailing_separator = false;
@@ -36,17 +37,28 @@ void Apply(std::string_view text, FullPath& path, bool trim_last) {
       if (last && !path.components.empty() && parts.size() > 1) path.trailing_separator = true;
       continue;
     }
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!path.components.empty()) path.components.pop_back();
+    if (part == "." || part == "..") {
+      if (part == ".." && !path.components.empty()) path.components.pop_back();
+      // The folder before a last "." or ".." is the last name then: "a. \." is "a".
+      if (last && as_windows_does && !path.components.empty()) {
+        std::string& now_last = path.components.back();
+        now_last.resize(TrimTrailingSpacesAndDots(now_last).size());
+        if (now_last.empty()) {
+          path.components.pop_back();
+          path.trailing_separator = !path.components.empty();
+        }
+      }
       continue;
     }
-    if (last && trim_last) {
+    if (last && as_windows_does) {
       part = TrimTrailingSpacesAndDots(part);
       if (part.empty()) {
         path.trailing_separator = !path.components.empty();
         continue;
       }
+    } else if (as_windows_does) {
+      // "..." is a folder named ".." then, as under Wine: not a step up.
+      part = DropFolderTrailingDot(part);
     }
     path.components.emplace_back(part);
   }
@@ -158,7 +170,7 @@ std::optional<FullPath> ParseFullPath(std::string_view full) {
   if (ClassifyPath(full) != PathKind::kDriveAbsolute) return std::nullopt;
   FullPath path;
   path.drive = full[0];
-  Apply(full.substr(3), path, /*trim_last=*/false);
+  Apply(full.substr(3), path, /*as_windows_does=*/false);
   path.trailing_separator = false;
   return path;
 }
@@ -200,7 +212,7 @@ std::optional<FullPath> MakeFullPath(std::string_view path,
       full = *current;
       break;
   }
-  Apply(rest, full, /*trim_last=*/true);
+  Apply(rest, full, /*as_windows_does=*/true);
   if (full.components.empty()) full.trailing_separator = false;
   return full;
 }
@@ -256,6 +268,7 @@ std::string_view DropFolderTrailingDot(std::string_view component) {
 bool IsDosDeviceName(std::string_view component) {
   std::string_view stem = component.substr(0, component.find_first_of(".:"));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  if (stem.size() > 7) return false;  // longer than CONOUT$: most names, and no copy
   std::string upper(stem);
   for (char& c : upper) c = AsciiUpper(c);
   if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||

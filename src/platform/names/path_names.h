@@ -112,7 +112,8 @@ std::optional<FullPath> ParseFullPath(std::string_view full);
 /// The full path of `path` as the system makes one, taken against `current` (the
 /// current directory's full name, "" when there is none): "/" read as "\", repeated
 /// separators as one, "." and ".." resolved ("..", past a root, stays at the root),
-/// trailing spaces and dots of the last component dropped, a trailing separator kept.
+/// trailing spaces and dots of the last component dropped, one trailing dot of each
+/// folder dropped (DropFolderTrailingDot), a trailing separator kept.
 /// A drive-relative path uses `current` when it is on that drive, else the drive's
 /// root. Empty optional for an empty or network path, and for a relative or rooted
 /// path without a current directory.
@@ -127,6 +128,8 @@ std::optional<FullPath> ParseFullPath(std::string_view full);
 ///   C:x              C:\pkg       => C:\pkg\x
 ///   D:x              C:\pkg       => D:\x
 ///   a.jpg. .         C:\pkg       => C:\pkg\a.jpg
+///   C:\V\Sunsets.\a   any          => C:\V\Sunsets\a
+///   C:\V\b..\         any          => C:\V\b.\  (a folder loses one dot)
 ///   C:\a\            any          => C:\a\  (kept)
 ///   x.txt            ""           => <empty>
 ///   \\srv\share\x    any          => <empty>

@@ -83,7 +83,16 @@ std::string DescribeFolderOutsideTheDrives() {
   if (!GetCurrentDirectory().empty()) return std::string();
   char* cwd = ::getcwd(nullptr, 0);
   const std::string folder = cwd != nullptr ? Shown(cwd) : "(the current folder cannot be read)";
+  const NameEncoding encoding = DefaultNameEncoding();
+  const bool unspellable = cwd != nullptr && !encoding.ToWindows(cwd);
   std::free(cwd);
+  // Held by a drive, perhaps, but with a name the viewer's code page cannot spell.
+  if (unspellable) {
+    return "the folder " + folder + " has no name in code page " +
+           std::to_string(encoding.code_page) + ", the one Wine gives the viewer" +
+           (encoding.host_utf8 ? std::string()
+                               : std::string(" (names beyond ASCII need a UTF-8 locale)"));
+  }
   return "no drive of the prefix " + DescribePrefix() + " holds the folder " + folder +
          "; the drives point to " + DescribeDrives();
 }

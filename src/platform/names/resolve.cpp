@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/names/path_names.h"
+#include "platform/text/text_conversion.h"
 
 namespace platform {
 namespace {
@@ -41,9 +42,10 @@ struct Resolver::FullName {
   }
 };
 
-Resolver::Resolver() : Resolver(PrefixFromEnvironment()) {}
+Resolver::Resolver() : Resolver(PrefixFromEnvironment(), NameEncoding::FromEnvironment()) {}
 
-Resolver::Resolver(PrefixLocation prefix) : drives_(std::move(prefix)) {}
+Resolver::Resolver(PrefixLocation prefix, NameEncoding encoding)
+    : drives_(std::move(prefix), encoding) {}
 
 const FolderName& Resolver::DriveAbsoluteFolder(std::string_view folder_part) {
   if (const FolderName* known = folder_parts_.Find(folder_part)) return *known;
@@ -101,6 +103,11 @@ std::optional<std::string> Resolver::FullPathName(std::string_view path) {
 }
 
 std::optional<ResolvedPath> Resolver::ResolvePath(std::string_view windows_path, bool want_status) {
+  // The viewer's file functions take no longer string (a character is at most a byte).
+  if (windows_path.size() > kMaxAnsiPathCharacters &&
+      CountCharacters(windows_path) > kMaxAnsiPathCharacters) {
+    return std::nullopt;
+  }
   ResolvedPath resolved;
   struct stat folder_status {};
   // A name in the current directory's own folder is looked up there: one stat of ".",
@@ -113,7 +120,9 @@ std::optional<ResolvedPath> Resolver::ResolvePath(std::string_view windows_path,
   }
 
   FullName full;
-  if (!MakeFullName(windows_path, full) || full.forbidden()) return std::nullopt;
+  if (!MakeFullName(windows_path, full) || full.forbidden() || IsDosDeviceName(full.name)) {
+    return std::nullopt;
+  }
   resolved.full_name = full.Text();
   resolved.trailing_separator = full.trailing_separator;
   if (full.name.empty()) {  // a drive root
@@ -124,6 +133,12 @@ std::optional<ResolvedPath> Resolver::ResolvePath(std::string_view windows_path,
     return resolved;
   }
 
+  // The last name in its host spelling; an ASCII one is that already.
+  if (!IsAsciiText(full.name)) {
+    std::optional<std::string> host_name = encoding().ToHost(full.name);
+    if (!host_name) return std::nullopt;
+    full.name = std::move(*host_name);
+  }
   if (current != nullptr) {
     resolved.folder = current->host;
   } else {

@@ -72,14 +72,15 @@ inline constexpr Error kNameNamesNothing{FileErrorKind::kBadPath, ENOENT};
 /// spares work, and is checked against the disk before it is used.
 class Resolver {
  public:
-  /// A resolver for the prefix that the environment names now (PrefixFromEnvironment);
-  /// it is not read again.
+  /// A resolver for the prefix and the name encoding that the environment names now
+  /// (PrefixFromEnvironment, NameEncoding::FromEnvironment); they are not read again.
   Resolver();
-  explicit Resolver(PrefixLocation prefix);
+  Resolver(PrefixLocation prefix, NameEncoding encoding);
   Resolver(const Resolver&) = delete;
   Resolver& operator=(const Resolver&) = delete;
 
   const PrefixLocation& prefix() const { return drives_.prefix(); }
+  const NameEncoding& encoding() const { return drives_.encoding(); }
   Drives& drives() { return drives_; }
 
   /// The full Windows path name of `path`, made against the current directory (see
@@ -93,12 +94,15 @@ class Resolver {
   ///   C:\a\             => C:\a\  (a trailing separator stays)
   std::optional<std::string> FullPathName(std::string_view path);
 
-  /// Resolves a Windows path: made full, every component matched without regard to
-  /// case (the exact spelling first, then the folder's entries, the first in byte order
-  /// winning), the last one looked up and, when found, lstat'ed. Every folder above the
-  /// last component must exist. Empty optional when the name names nothing: a forbidden
-  /// character, an unmapped drive, a missing folder above the last component, no full
-  /// name, a trailing separator after something that is no folder.
+  /// Resolves a Windows path: made full, every component spelled for the host
+  /// (encoding()) and matched without regard to case (the exact spelling first, then the
+  /// folder's entries, the first in byte order winning, then Wine's short names), the
+  /// last one looked up and, when found, lstat'ed. Every folder above the last component
+  /// must exist. Empty optional when the name names nothing: a forbidden character, a
+  /// name with no host spelling, a last component that is a DOS device (the viewer would
+  /// open the device), a path of more than kMaxAnsiPathCharacters characters as written
+  /// (the viewer could not open it), an unmapped drive, a missing folder above the last
+  /// component, no full name, a trailing separator after something that is no folder.
   ///
   /// With C: -> drive_c holding Viewer\Sunsets\A.jpg, the current directory C:\Viewer:
   ///
@@ -112,6 +116,10 @@ class Resolver {
   ///   C:\                       C:\                     <c:>                    ""       yes
   ///   C:\Viewer\Nowhere\a.jpg   <empty: a folder on the way is missing>
   ///   C:\Viewer\a?.jpg  Q:\a    <empty: a forbidden character; a drive with no medium>
+  ///   C:\Viewer\aux.jpg         <empty: a device>
+  ///   C:\VIEWER~1\Sunsets.\a.jpg C:\VIEWER~1\Sunsets\a.jpg <c:>/Viewer/Sunsets  A.jpg yes
+  ///     (when VIEWER~1 is the short name of Viewer; one trailing dot of a folder dropped)
+  ///   C:\Caf\xE9\a.jpg  (1252)  C:\Caf\xE9\a.jpg        <c:>/Café               a.jpg
   ///   \\server\share\a.jpg      <empty: no drive>
   /// @endcode
   /// (<c:> is <prefix>/dosdevices/c:.)
@@ -188,7 +196,7 @@ class Resolver {
   static constexpr std::size_t kMaxFolderParts = 8;
 
   Drives drives_;
-  NameLookup lookup_{drives_};
+  NameLookup lookup_{drives_, drives_.encoding()};
   CurrentFolder current_{drives_, lookup_};
   BoundedLru<std::string, FolderName, TextHash, std::equal_to<>> folder_parts_{kMaxFolderParts};
 };
@@ -219,6 +227,8 @@ void ResetDefaultResolver();
 
 // The questions of a Resolver, asked of the process's resolver.
 
+/// Resolver::encoding of the default resolver.
+NameEncoding DefaultNameEncoding();
 /// Resolver::FullPathName of the default resolver.
 std::optional<std::string> FullPathName(std::string_view path);
 /// Resolver::Resolve of the default resolver.

@@ -1,5 +1,7 @@
 #include "platform/text/unicode_case.h"
 
+#include "platform/base/ascii.h"
+
 #include <locale.h>
 
 #include <cwctype>
@@ -93,6 +95,24 @@ void AppendUtf8(char32_t c, std::string& out) {
     out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
+}
+
+std::string FoldName(std::string_view text) {
+  std::string out(text.size(), '\0');
+  std::size_t pos = 0;
+  // Most names are ASCII: folded byte by byte, and nothing is decoded.
+  for (; pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80; ++pos) {
+    out[pos] = AsciiUpper(text[pos]);
+  }
+  if (pos == text.size()) return out;
+  const std::optional<std::u32string> wide = DecodeUtf8(text.substr(pos));
+  if (!wide) {
+    for (; pos < text.size(); ++pos) out[pos] = AsciiUpper(text[pos]);
+    return out;
+  }
+  out.resize(pos);
+  for (const char32_t c : *wide) AppendUtf8(NameUpper(c), out);
+  return out;
 }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {

@@ -35,4 +35,11 @@ void AppendUtf8(char32_t c, std::string& out);
 ///   "Été" "été" => true      "K" "\u212A" => false      "a" "b" => false
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
+/// A UTF-8 name folded for comparing without regard to case: every character through
+/// NameUpper, so two names are one name when their folds are equal. ASCII is done
+/// without decoding; a text that is not UTF-8 has only its ASCII letters folded.
+///
+///   "caf\u00E9.jpg" => "CAF\u00C9.JPG"     "\u212A" => "\u212A"     "a\xFFb" => "A\xFFB"
+std::string FoldName(std::string_view text);
+
 }  // namespace platform

@@ -70,21 +70,28 @@ TEST_F(NameLookupTest, EveryComponentIgnoresCase) {
   EXPECT_EQ(Found("sub\\DEEPER\\"), "Deeper");
 }
 
-TEST_F(NameLookupTest, NonAsciiLettersFoldThroughTheLocale) {
-  GLIMMORA_USE_LOCALE(locale, testing_support::TestLocale::kUtf8);
+// Windows names are in the viewer's code page (1252 under C.UTF-8), host names in
+// UTF-8; letters fold in Unicode, whatever the process's own locale says.
+TEST_F(NameLookupTest, NonAsciiLettersFoldInUnicodeWhateverTheLocale) {
   Touch(
       "\xC3\x9C"
-      "ber.jpg");  // Über.jpg
-  EXPECT_EQ(Found("\xC3\xBC"
-                  "BER.JPG"),
-            "\xC3\x9C"
-            "ber.jpg");
-}
-
-TEST_F(NameLookupTest, Latin1LettersFoldThroughTheLocale) {
-  GLIMMORA_USE_LOCALE(locale, testing_support::TestLocale::kLatin1);
-  Touch("\xC9t\xE9.jpg");  // Été.jpg
-  EXPECT_EQ(Found("\xE9T\xC9.JPG"), "\xC9t\xE9.jpg");
+      "ber.jpg");                  // Über.jpg
+  Touch("\xC3\x89t\xC3\xA9.jpg");  // Été.jpg
+  Touch("\xE2\x84\xAA.jpg");       // the Kelvin sign: no case of its own
+  for (const auto which :
+       {testing_support::TestLocale::kUtf8, testing_support::TestLocale::kLatin1}) {
+    GLIMMORA_USE_LOCALE(locale, which);
+    EXPECT_EQ(Found("\xFC"
+                    "BER.JPG"),
+              "\xC3\x9C"
+              "ber.jpg");
+    EXPECT_EQ(Found("\xE9T\xC9.JPG"), "\xC3\x89t\xC3\xA9.jpg");
+    EXPECT_EQ(Found("k.jpg"), "");  // K is no Kelvin sign
+    // UTF-8 bytes as a Windows name are other characters in 1252 (Ã¼...).
+    EXPECT_EQ(Found("\xC3\xBC"
+                    "ber.jpg"),
+              "");
+  }
 }
 
 TEST_F(NameLookupTest, CreatedNamesKeepTheCallersCaseAndHaveNoTwins) {

@@ -306,3 +306,35 @@ TEST(CountCharactersTest, DoubleByteCharactersCountOnce) {
 }
 
 }  // namespace
+
+// Every full name measured under Wine that names no device: one trailing dot of each
+// folder dropped ("..." then names a folder ".."), all trailing dots and blanks of the
+// last component.
+TEST(MakeFullPathTest, AsWineMakesEachMeasuredName) {
+  struct Measured {
+    const char* path;
+    const char* full;
+  };
+  const Measured cases[] = {
+#include "platform/names/full_names_measured.inc"
+  };
+  for (const Measured& c : cases) {
+    auto full = platform::MakeFullPath(c.path, "C:\\");
+    ASSERT_TRUE(full.has_value()) << c.path;
+    EXPECT_EQ(platform::FormatFullPath(*full), c.full) << c.path;
+  }
+}
+
+TEST(IsDosDeviceNameTest, EveryLastComponentMeasuredUnderWine) {
+  struct Measured {
+    const char* path;
+    bool device;
+  };
+  const Measured cases[] = {
+#include "platform/names/devices_measured.inc"
+  };
+  for (const Measured& c : cases) {
+    const std::string_view path = c.path;
+    EXPECT_EQ(platform::IsDosDeviceName(path.substr(path.rfind('\\') + 1)), c.device) << c.path;
+  }
+}

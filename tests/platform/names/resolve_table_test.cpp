@@ -104,22 +104,22 @@ TEST(HasForbiddenCharacterTest, WindowsForbiddenCharacters) {
 }
 
 // 0x95 0x5C (a kanji) ends in the code of '\', and 0x95 0x7C in that of '|': whole
-// characters, neither a separator nor forbidden.
+// characters, neither a separator nor forbidden. On disk the name is UTF-8.
 TEST(ShiftJisPathTest, TrailBytesAreNotSeparators) {
   GLIMMORA_USE_LOCALE(locale, testing_support::TestLocale::kShiftJis);
   TempPrefix prefix;
-  platform::Resolver resolver = prefix.NewResolver();
+  platform::Resolver resolver = prefix.NewResolver({932, true});
   EXPECT_FALSE(platform::HasForbiddenCharacter("\x95\x7C"));
   EXPECT_TRUE(platform::HasForbiddenCharacter("\x95\x5C|"));
   EXPECT_EQ(resolver.FullPathName("C:\\\x95\x5C\\..\\x"), "C:\\x");
   EXPECT_EQ(resolver.FullPathName("C:\\a\\\x95\x5C"), "C:\\a\\\x95\x5C");
 
-  const std::string folder = prefix.MakeFolderOnC("\x95\x5C");
+  const std::string folder = prefix.MakeFolderOnC("\xE8\xA1\xA8");  // 表
   TempPrefix::WriteFile(folder + "/f.txt", "x");
   auto host = resolver.ResolveHostFile("C:\\\x95\x5C\\F.TXT");
   ASSERT_TRUE(host.has_value());
   EXPECT_TRUE(host->exists);
-  EXPECT_EQ(host->path, prefix.prefix() + "/dosdevices/c:/\x95\x5C/f.txt");
+  EXPECT_EQ(host->path, prefix.prefix() + "/dosdevices/c:/\xE8\xA1\xA8/f.txt");
 }
 
 struct ResolveCase {

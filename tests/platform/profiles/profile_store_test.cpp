@@ -164,9 +164,12 @@ TEST_F(ProfileStoreTest, WindowsDirectoryMatchedWithoutRegardToCase) {
 
 TEST_F(ProfileStoreTest, TrailByteThatLooksLikeABackslashIsNoDirectoryPart) {
   GLIMMORA_USE_LOCALE(locale, testing_support::TestLocale::kShiftJis);
+  // The viewer's code page is 932 there, and Wine keeps the name in UTF-8.
+  const testing_support::ScopedEnvironmentVariable japanese("LC_ALL", "ja_JP.UTF-8");
+  platform::ResetDefaultResolver();
   // 表 is 95 5C: a bare name, so it lies in the Windows directory.
   ASSERT_TRUE(WriteProfileString("S", "k", "v", "\x95\x5C.ini"));
-  EXPECT_EQ(TempPrefix::ReadFile(C("windows/\x95\x5C.ini")), "[S]\r\nk=v\r\n");
+  EXPECT_EQ(TempPrefix::ReadFile(C("windows/\xE8\xA1\xA8.ini")), "[S]\r\nk=v\r\n");
 }
 
 TEST_F(ProfileStoreTest, NewFileIsFoundInAnyCaseAtOnce) {

@@ -28,6 +28,25 @@ TEST(SameNameIgnoringCaseTest, WholeCharactersInUnicode) {
   EXPECT_TRUE(platform::SameNameIgnoringCase("caf\xE9", "caf\xE9"));
 }
 
+TEST(FoldNameTest, EqualFoldsAreOneName) {
+  const struct {
+    const char* name;
+    const char* folded;
+  } cases[] = {
+      {"caf\xC3\xA9.jpg", "CAF\xC3\x89.JPG"},    // café
+      {"\xD0\xBC\xD0\xBE", "\xD0\x9C\xD0\x9E"},  // мо
+      {"\xE2\x84\xAA", "\xE2\x84\xAA"},          // the Kelvin sign keeps its own
+      {"\xC4\xB1", "\xC4\xB1"},                  // dotless i: I leads back to i
+      {"a\xFF"
+       "b",
+       "A\xFF"
+       "B"},  // no UTF-8: ASCII letters only
+      {"Program Files", "PROGRAM FILES"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::FoldName(c.name), c.folded) << c.name;
+}
+
 TEST(DecodeUtf8Test, RefusesWhatIsNotUtf8) {
   EXPECT_EQ(platform::DecodeUtf8("caf\xC3\xA9"), std::u32string(U"caf\u00E9"));
   EXPECT_FALSE(platform::DecodeUtf8("\xFF"));
