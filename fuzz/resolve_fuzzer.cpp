@@ -62,8 +62,9 @@ bool IsFullName(std::string_view name) {
   std::string_view rest = name.substr(3);
   if (rest.empty()) return true;
   if (platform::EndsWithSeparator(rest)) rest.remove_suffix(1);
+  // ".." may stand as a folder: Wine's full name of a folder "..." drops one dot.
   for (const std::string_view part : platform::SplitComponents(rest)) {
-    if (part.empty() || part == "." || part == "..") return false;
+    if (part.empty() || part == ".") return false;
   }
   return true;
 }
@@ -132,14 +133,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (full) {
     if (!IsFullName(*full)) Fail("FullPathName gave no full name", input);
-    // Made full again, a full name stays as it is, except that a last component that
-    // was a middle one before a ".." ("C:\a..\x\..") now loses its trailing dots
-    // and spaces; after that it is a fixed point.
-    const std::optional<std::string> again = g_resolver->FullPathName(*full);
-    if (!again || !full->starts_with(*again) ||
-        full->find_first_not_of(". ", again->size()) != std::string::npos ||
-        g_resolver->FullPathName(*again) != again) {
-      Fail("FullPathName made full again is not the same name", input);
+    // Made full again, a full name never grows and comes to a fixed point: a folder
+    // component loses one trailing dot each time, as Wine's full names do
+    // ("C:\a...\x" => "C:\a..\x" => "C:\a.\x"; "C:\b\...\x" => "C:\b\..\x",
+    // which then goes up => "C:\x"), and a last component that was a middle one before
+    // a ".." ("C:\a..\x\..") its trailing dots and spaces.
+    std::string current = *full;
+    for (std::size_t pass = 0;; ++pass) {
+      const std::optional<std::string> again = g_resolver->FullPathName(current);
+      if (!again || pass > full->size() || again->size() > current.size()) {
+        Fail("FullPathName made full again grows or comes to no fixed point", input);
+      }
+      if (*again == current) break;
+      current = *again;
     }
   }
 

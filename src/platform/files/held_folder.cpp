@@ -146,7 +146,10 @@ ErrorOr<HeldEntry> HeldFolder::Find(std::string_view windows_path, bool* below) 
   const std::string_view rest = std::string_view(*full).substr(prefix_size_);
   std::vector<std::string_view> parts = SplitComponents(rest);
   for (const std::string_view part : parts) {
-    if (part.empty() || HasForbiddenCharacter(part)) return kNameNamesNothing;
+    // "..": Wine's full name of a folder "...", which would lead up and out.
+    if (part.empty() || part == "." || part == ".." || HasForbiddenCharacter(part)) {
+      return kNameNamesNothing;
+    }
   }
   // A name the viewer could not open is never made: a device, or one too long.
   if (IsDosDeviceName(parts.back()) || CountCharacters(*full) > kMaxAnsiPathCharacters) {

@@ -20,6 +20,19 @@ bool IsNameInCurrentDirectory(std::string_view path) {
          path.find_first_not_of(". ") != std::string_view::npos;
 }
 
+// True when a component of the full name `name` is "." or "..": Wine's full name of a
+// folder "..." is "..", which names no entry of its own and would lead a host path up
+// and out of its drive ("C:\...\x" => "C:\..\x").
+bool HasDotComponent(std::string_view name) {
+  for (std::size_t at = name.find("\\."); at != std::string_view::npos;
+       at = name.find("\\.", at + 1)) {
+    std::size_t end = at + 2;
+    if (end < name.size() && name[end] == '.') ++end;
+    if (end == name.size() || name[end] == '\\') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // A name made full, as a lookup takes it: the folder that holds its last component,
@@ -124,6 +137,7 @@ std::optional<ResolvedPath> Resolver::ResolvePath(std::string_view windows_path,
     return std::nullopt;
   }
   resolved.full_name = full.Text();
+  if (HasDotComponent(resolved.full_name)) return std::nullopt;
   resolved.trailing_separator = full.trailing_separator;
   if (full.name.empty()) {  // a drive root
     auto drive = drives_.HostFolder(full.folder->path.drive);
